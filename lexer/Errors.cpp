@@ -1,0 +1,100 @@
+#include "lexer/Errors.h"
+#include <QFileInfo>
+#include <QtDebug>
+
+namespace Ob
+{
+
+namespace
+{
+    // Takes the collector's lock unless the collector belongs to one thread.
+    class Guard
+    {
+    public:
+        Guard(QReadWriteLock& lock, bool exclusive, bool write) : d_lock(exclusive ? nullptr : &lock)
+        {
+            if (d_lock)
+                write ? d_lock->lockForWrite() : d_lock->lockForRead();
+        }
+        ~Guard()
+        {
+            if (d_lock)
+                d_lock->unlock();
+        }
+    private:
+        QReadWriteLock* d_lock;
+    };
+}
+
+Errors::Errors(QObject* parent, bool threadExclusive)
+    : QObject(parent), d_threadExclusive(threadExclusive)
+{
+}
+
+void Errors::error(Source source, const QString& file, int line, int column, const QString& message)
+{
+    bool report;
+    {
+        Guard g(d_lock, d_threadExclusive, true);
+        d_errCount++;
+        if (source == Syntax)
+            d_syntaxErrCount++;
+        report = d_reportToConsole;
+    }
+    // Printed outside the lock, so that a message handler may ask for the counts.
+    if (report)
+        print(true, file, line, column, message);
+}
+
+void Errors::error(Source source, const Token& at, const QString& message)
+{
+    error(source, at.sourcePath, at.line, at.column, message);
+}
+
+void Errors::warning(Source, const QString& file, int line, int column, const QString& message)
+{
+    bool report;
+    {
+        Guard g(d_lock, d_threadExclusive, true);
+        report = d_reportToConsole;
+    }
+    if (report)
+        print(false, file, line, column, message);
+}
+
+void Errors::warning(Source source, const Token& at, const QString& message)
+{
+    warning(source, at.sourcePath, at.line, at.column, message);
+}
+
+int Errors::errorCount() const
+{
+    Guard g(d_lock, d_threadExclusive, false);
+    return d_errCount;
+}
+
+void Errors::setReportToConsole(bool on)
+{
+    Guard g(d_lock, d_threadExclusive, true);
+    d_reportToConsole = on;
+}
+
+void Errors::clear()
+{
+    Guard g(d_lock, d_threadExclusive, true);
+    d_errCount = 0;
+    d_syntaxErrCount = 0;
+}
+
+void Errors::print(bool isError, const QString& file, int line, int column, const QString& message) const
+{
+    const QString name = QFileInfo(file).fileName();
+    const QByteArray text = message.toUtf8();
+    const char* kind = isError ? ": error:" : ": warning:";
+    if (isError)
+        qCritical() << name << ":" << quint32(line) << ":" << quint32(column) << kind << text.constData();
+    else
+        qWarning() << name << ":" << quint32(line) << ":" << quint32(column) << kind << text.constData();
+}
+
+}

@@ -1,0 +1,40 @@
+#ifndef OB_ERRORS_H
+#define OB_ERRORS_H
+
+#include <QObject>
+#include <QReadWriteLock>
+#include "lexer/Token.h"
+
+namespace Ob
+{
+    // The one sink of diagnostics about the analysed sources. Reporting never interrupts
+    // the caller; every stage goes on after it.
+    class Errors : public QObject
+    {
+    public:
+        enum Source : quint16 { Io, Syntax, Semantics, Generator };
+
+        Errors(QObject* parent = nullptr, bool threadExclusive = false);
+
+        void error(Source source, const QString& file, int line, int column, const QString& message);
+        void error(Source source, const Token& at, const QString& message);
+        void warning(Source source, const QString& file, int line, int column, const QString& message);
+        void warning(Source source, const Token& at, const QString& message);
+
+        int errorCount() const;
+        int syntaxErrorCount() const { return d_syntaxErrCount; }
+        void setReportToConsole(bool on);
+        void clear();
+
+    private:
+        void print(bool isError, const QString& file, int line, int column, const QString& message) const;
+
+        mutable QReadWriteLock d_lock;
+        int d_errCount = 0;
+        int d_syntaxErrCount = 0;
+        const bool d_threadExclusive;
+        bool d_reportToConsole = false;
+    };
+}
+
+#endif
