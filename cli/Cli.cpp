@@ -1,5 +1,9 @@
 #include "cli/Cli.h"
+#include "lexer/Errors.h"
 #include "lexer/Lexer.h"
+#include "syntax/Parser.h"
+#include "syntax/TreeDump.h"
+#include "ui/LogLine.h"
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
@@ -39,13 +43,22 @@ namespace
         return Usage;
     }
 
-    // Sources are Latin-1 bytes; scanner messages are already UTF-8.
-    QByteArray printable(const Token& t)
+    // Log lines are the result of check and translate, a side channel of the others.
+    FILE* s_logTo = stderr;
+
+    void logHandler(QtMsgType type, const QMessageLogContext&, const QString& msg)
     {
-        QByteArray s = t.type == Tok_Invalid ? t.text : QString::fromLatin1(t.text).toUtf8();
-        s.replace('\\', "\\\\");
-        s.replace('\n', "\\n");
-        return s;
+        const QString line = logLine(type, msg);
+        if (!line.isNull())
+        {
+            const QByteArray bytes = line.toUtf8() + '\n';
+            std::fwrite(bytes.constData(), 1, size_t(bytes.size()), s_logTo);
+        }
+    }
+
+    bool openSource(QFile& file)
+    {
+        return file.open(QIODevice::ReadOnly);
     }
 
     int tokens(const QStringList& args)
@@ -54,7 +67,7 @@ namespace
             return usageError("tokens expects one FILE");
         const QString path = args.first();
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!openSource(file))
             return usageError(QString("cannot read %1").arg(path));
         Lexer lex;
         lex.setIgnoreComments(false);
@@ -66,7 +79,7 @@ namespace
             const Token t = lex.nextToken();
             out += QByteArray::number(t.line) + ':' + QByteArray::number(t.column) + ' '
                    + QByteArray::number(t.length) + ' ' + tokenName(t.type);
-            const QByteArray text = printable(t);
+            const QByteArray text = printableText(t);
             if (!text.isEmpty())
                 out += ' ' + text;
             out += '\n';
@@ -82,6 +95,30 @@ namespace
         return Ok;
     }
 
+    int tree(const QStringList& args)
+    {
+        if (args.size() != 1)
+            return usageError("tree expects one FILE");
+        const QString path = args.first();
+        QFile file(path);
+        if (!openSource(file))
+            return usageError(QString("cannot read %1").arg(path));
+        Errors errs;
+        errs.setReportToConsole(true);
+        Lexer lex;
+        lex.setStream(&file, path);
+        lex.setErrors(&errs);
+        lex.setIgnoreComments(false);
+        Parser parser(&lex, &errs);
+        parser.Parse();
+        QByteArray out;
+        for (const SynTree* node : parser.root.children)
+            if (node->token.type == Rule_module)
+                dumpTree(*node, out);
+        writeOut(out);
+        return errs.errorCount() ? Failed : Ok;
+    }
+
     struct Command
     {
         const char* name;
@@ -90,11 +127,13 @@ namespace
 
     const Command s_commands[] = {
         { "tokens", tokens },
+        { "tree", tree },
     };
 }
 
 int run(const QStringList& args)
 {
+    qInstallMessageHandler(logHandler);
     if (args.isEmpty())
         return usageError("missing command");
     const QString cmd = args.first();

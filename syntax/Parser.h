@@ -1,0 +1,117 @@
+#ifndef OB_PARSER_H
+#define OB_PARSER_H
+
+#include <QList>
+#include "syntax/SynTree.h"
+
+namespace Ob
+{
+    class Lexer;
+    class Errors;
+
+    // Recursive descent over the tokens of one file, one function per production. It never
+    // skips input: a missing token is reported and parsing goes on as if it were there.
+    class Parser
+    {
+    public:
+        // Deeper trees are cut off with a syntax error, so that this parser and every later
+        // pass that recurses over the tree stay well inside the default stack.
+        enum { MaxDepth = 3000 };
+
+        // Error 0 is a missing end of input, 1 to 74 a missing token of that type, these the
+        // productions that found no alternative.
+        enum ChoiceError { NoNumber = 75, NoType, NoSelector, NoRelation, NoAddOperator, NoFactor,
+                           NoMulOperator, NoLabel };
+
+        Parser(Lexer* scanner, Errors* errors);
+
+        void Parse();
+
+        SynTree root;
+        QList<Token> comments;
+
+    private:
+        friend class Rule;
+
+        void module();
+        void ImportList();
+        void import();
+        void DeclarationSequence();
+        void ConstDeclaration();
+        void TypeDeclaration();
+        void VariableDeclaration();
+        void ProcedureDeclaration();
+        void ProcedureHeading();
+        void ProcedureBody();
+        void ReturnStatement();
+        void FormalParameters();
+        void FPSection();
+        void FormalType();
+        void IdentList();
+        void identdef();
+        void qualident();
+        void type();
+        void ArrayType();
+        void LengthList();
+        void RecordType();
+        void BaseType();
+        void FieldListSequence();
+        void FieldList();
+        void PointerType();
+        void ProcedureType();
+
+        void StatementSequence();
+        void statement();
+        void assignmentOrProcedureCall();
+        void IfStatement();
+        void ElsifStatement(bool inWhile);
+        void ElseStatement();
+        void WhileStatement();
+        void RepeatStatement();
+        void ForStatement();
+        void CaseStatement();
+        void Case();
+        void CaseLabelList();
+        void LabelRange();
+        void label();
+        void expression();
+        void relation();
+        void SimpleExpression();
+        void AddOperator();
+        void term();
+        void MulOperator();
+        void factor();
+        void number();
+        void set();
+        void element();
+        void variableOrFunctionCall();
+        void designator();
+        void selector();
+        void ExpList();
+
+        bool la(quint16 kind) const { return d_laKind == kind; }
+        bool laExpressionStart() const;
+        bool laLabelStart() const;
+        void next();
+        void expect(quint16 kind);
+        void addLeaf();
+        void error(int number, const char* context);
+        void abortTooDeep();
+
+        Lexer* d_scanner;
+        Errors* d_errors;
+        int d_sinceError = 2;
+        Token d_cur;
+        Token d_la;
+        quint16 d_laKind = 0; // the look-ahead's type, Tok_Eof mapped to 0
+        QList<SynTree*> d_stack;
+        bool d_aborted = false;
+    };
+
+    // Composes the message of syntax error `number` and reports it, to errors when there is a
+    // collector, else on the critical message channel.
+    void syntaxError(const QString& path, int line, int column, int number, Errors* errors,
+                     const char* context, const QString& message = QString());
+}
+
+#endif

@@ -1,0 +1,137 @@
+#include "TestUtil.h"
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace
+{
+    struct Run
+    {
+        int status = -1;
+        QByteArray out, err;
+    };
+
+    Run cli(const QStringList& args, const QString& workDir = QString())
+    {
+        QProcess p;
+        if (!workDir.isEmpty())
+            p.setWorkingDirectory(workDir);
+        p.start(TARNWICK_CLI, args);
+        p.waitForFinished(120000);
+        Run r;
+        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = p.readAllStandardOutput();
+        r.err = p.readAllStandardError();
+        return r;
+    }
+}
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+private slots:
+    void usage_data();
+    void usage();
+    void helpAndVersion();
+    void tokens();
+    void tree();
+    void tokensOfCorpus();
+private:
+    QTemporaryDir d_tmp;
+};
+
+void TestCli::usage_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("no command") << QStringList();
+    QTest::newRow("unknown command") << QStringList{ "frobnicate" };
+    QTest::newRow("tokens without file") << QStringList{ "tokens" };
+    QTest::newRow("tokens of a missing file") << QStringList{ "tokens", "/nonexistent/A.Mod" };
+    QTest::newRow("tree of a missing file") << QStringList{ "tree", "/nonexistent/A.Mod" };
+    QTest::newRow("two files") << QStringList{ "tree", "a", "b" };
+}
+
+void TestCli::usage()
+{
+    QFETCH(QStringList, args);
+    const Run r = cli(args);
+    QCOMPARE(r.status, 2);
+    QVERIFY(r.out.isEmpty());
+    const QList<QByteArray> lines = r.err.split('\n');
+    QVERIFY(lines.first().startsWith("tarnwick-cli: "));
+    QCOMPARE(lines.value(1), QByteArray("usage:"));
+}
+
+void TestCli::helpAndVersion()
+{
+    const Run help = cli({ "--help" });
+    QCOMPARE(help.status, 0);
+    QVERIFY(help.out.contains("tarnwick-cli uses FILE:LINE:COL PATH...\n"));
+    const Run version = cli({ "--version" });
+    QCOMPARE(version.status, 0);
+    QCOMPARE(version.out, QByteArray("Tarnwick 0.7\n"));
+}
+
+void TestCli::tokens()
+{
+    const QString path = d_tmp.filePath("M.Mod");
+    QVERIFY(Test::writeFile(path, "MODULE M; (* c *)\n\"a\\b\" (* x\n y *) \xe4x ! 1..2"));
+    const Run r = cli({ "tokens", path });
+    QCOMPARE(r.status, 0);
+    QCOMPARE(QString::fromUtf8(r.out), QString::fromUtf8(
+        "1:1 6 Tok_MODULE\n"
+        "1:8 1 Tok_ident M\n"
+        "1:9 1 Tok_Semi ;\n"
+        "1:11 7 Tok_Comment (* c *)\n"
+        "2:1 5 Tok_string \"a\\\\b\"\n"
+        "2:7 10 Tok_Comment (* x\\n y *)\n"
+        "3:7 1 Tok_Invalid unexpected character '\xc3\xa4' -28\n"
+        "3:8 1 Tok_ident x\n"
+        "3:10 1 Tok_Invalid unexpected character '!' 33\n"
+        "3:12 1 Tok_integer 1\n"
+        "3:13 2 Tok_2Dot ..\n"
+        "3:15 1 Tok_integer 2\n"
+        "3:16 0 Tok_Eof\n"));
+    QVERIFY(r.err.isEmpty());
+}
+
+void TestCli::tree()
+{
+    const QString path = d_tmp.filePath("T.Mod");
+    QVERIFY(Test::writeFile(path, "MODULE T;\nIMPORT A\nEND T."));
+    const Run r = cli({ "tree", path });
+    QCOMPARE(r.status, 1);
+    QCOMPARE(r.out, QByteArray(
+        "module 1:1\n"
+        "  Tok_MODULE 1:1\n"
+        "  Tok_ident 1:8 T\n"
+        "  ImportList 2:1\n"
+        "    Tok_IMPORT 2:1\n"
+        "    import 2:8\n"
+        "      Tok_ident 2:8 A\n"
+        "    Tok_ident 2:8 A\n" // the copy that stands for the missing semicolon
+        "  DeclarationSequence 3:1\n"
+        "  Tok_END 3:1\n"
+        "  Tok_ident 3:5 T\n"));
+    QCOMPARE(r.err, QByteArray("ERR: \"T.Mod\" : 3 : 1 : error: ';' expected in Ob::Parser::ImportList\n"));
+    QVERIFY(Test::writeFile(path, "MODULE T; END T."));
+    QCOMPARE(cli({ "tree", path }).status, 0);
+}
+
+void TestCli::tokensOfCorpus()
+{
+    if (!Test::haveCorpus())
+        QSKIP("../shared/corpus is not there");
+    const QDir dir(Test::corpusDir() + "/po2013");
+    const QStringList files = dir.entryList({ "*.Mod" }, QDir::Files);
+    QVERIFY(!files.isEmpty());
+    for (const QString& f : files)
+    {
+        const Run r = cli({ "tokens", dir.filePath(f) });
+        QVERIFY2(r.status == 0, qPrintable(f));
+        QVERIFY2(r.out.endsWith(" 0 Tok_Eof\n"), qPrintable(f));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
