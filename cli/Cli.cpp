@@ -1,6 +1,8 @@
 #include "cli/Cli.h"
 #include "lexer/Errors.h"
 #include "lexer/Lexer.h"
+#include "model/CodeModel.h"
+#include "model/SourceFiles.h"
 #include "syntax/Parser.h"
 #include "syntax/TreeDump.h"
 #include "ui/LogLine.h"
@@ -119,6 +121,33 @@ namespace
         return errs.errorCount() ? Failed : Ok;
     }
 
+    // Loads PATHs as the window does: every PATH collected, one model, stubs and the index on.
+    bool load(CodeModel& model, const QStringList& paths, int& status)
+    {
+        const QStringList files = collectFromPaths(paths);
+        if (files.isEmpty())
+        {
+            status = usageError("no Oberon sources found");
+            return false;
+        }
+        model.setSynthesize(true);
+        model.setTrackIds(true);
+        model.parseFiles(files);
+        status = model.getErrs()->errorCount() ? Failed : Ok;
+        return true;
+    }
+
+    int check(const QStringList& args)
+    {
+        if (args.isEmpty())
+            return usageError("check expects at least one PATH");
+        s_logTo = stdout;
+        CodeModel model;
+        int status;
+        load(model, args, status);
+        return status;
+    }
+
     struct Command
     {
         const char* name;
@@ -126,6 +155,7 @@ namespace
     };
 
     const Command s_commands[] = {
+        { "check", check },
         { "tokens", tokens },
         { "tree", tree },
     };

@@ -1,0 +1,311 @@
+#include "model/CodeModel.h"
+#include "lexer/Errors.h"
+#include "lexer/Lexer.h"
+#include "syntax/Parser.h"
+#include <QFile>
+#include <QSet>
+#include <QtDebug>
+#include <algorithm>
+
+namespace Ob
+{
+
+CodeModel::CodeModel(QObject* parent) : QObject(parent)
+{
+    d_errs = new Errors(this, false);
+    d_errs->setReportToConsole(true);
+}
+
+CodeModel::~CodeModel() = default;
+
+void CodeModel::clear()
+{
+    d_errs->clear();
+    d_uses.clear();
+    d_usedBy.clear();
+    d_comments.clear();
+    d_globals.destroyAll();
+
+    GlobalScope& g = d_globals;
+    Type** const fields[] = { &g.boolType, &g.charType, &g.intType, &g.realType, nullptr, &g.setType,
+                              &g.stringType, &g.nilType };
+    static const char* const names[] = { "BOOLEAN", "CHAR", "INTEGER", "REAL", "BYTE", "SET" };
+    for (int kind = Type::BOOLEAN; kind <= Type::NIL; kind++)
+    {
+        Type* t = new Type();
+        t->kind = kind;
+        g.types.append(t);
+        if (Type** field = fields[kind - Type::BOOLEAN])
+            *field = t;
+        if (kind <= Type::SET)
+        {
+            t->name = internSymbol(names[kind - Type::BOOLEAN]);
+            t->scope = &g;
+            g.names.insert(t->name, t);
+        }
+    }
+    g.names.insert(internSymbol("LONGINT"), g.intType);
+    g.names.insert(internSymbol("LONGREAL"), g.realType);
+    for (int kind = Element::ABS; kind <= Element::LED; kind++)
+    {
+        Element* e = new Element();
+        e->kind = kind;
+        e->name = internSymbol(Element::kindLabel(kind));
+        e->scope = &g;
+        g.builtins.append(e);
+        g.names.insert(e->name, e);
+    }
+}
+
+bool CodeModel::parseFiles(const QStringList& files)
+{
+    clear();
+    if (files.isEmpty())
+    {
+        qDebug() << "nothing to parse";
+        return false;
+    }
+    for (const QString& path : files)
+    {
+        qDebug() << "parsing" << path;
+        parseFile(path);
+    }
+    if (d_errs->syntaxErrorCount() != 0)
+    {
+        qCritical() << "terminating because of syntax errors";
+        return false;
+    }
+    qDebug() << "checking dependencies...";
+    resolveImports();
+    const QList<Module*> order = processingOrder();
+    for (Module* m : order)
+    {
+        if (m->isStub())
+            continue;
+        const QString path = m->decl->token.sourcePath;
+        qDebug() << "analyzing" << path;
+        processDeclarations(m, m->decl);
+        resolveTypeRefs(m);
+        checkTypes(m);
+        processBodies(m);
+        if (d_trackIds)
+            sortUses(path);
+    }
+    return d_errs->errorCount() == 0;
+}
+
+void CodeModel::parseFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+    {
+        d_errs->warning(Errors::Io, path, 0, 0, tr("cannot open file for reading"));
+        return;
+    }
+    Lexer lex;
+    lex.setStream(&file, path);
+    lex.setErrors(d_errs);
+    lex.setIgnoreComments(false);
+    Parser parser(&lex, d_errs);
+    parser.Parse();
+    const QList<SynTree*> nodes = parser.root.children;
+    parser.root.children.clear();
+    for (SynTree* node : nodes)
+        registerModule(node);
+    for (const Token& t : parser.comments)
+        d_comments[t.sourcePath].append(t);
+}
+
+void CodeModel::registerModule(SynTree* node)
+{
+    SynTree* ident = node->token.type == Rule_module ? findFirstChild(node, Tok_ident) : nullptr;
+    if (ident == nullptr)
+    {
+        delete node;
+        return;
+    }
+    if (d_globals.names.contains(ident->token.text))
+    {
+        d_errs->error(Errors::Semantics, ident->token,
+                      tr("duplicate name: '%1'").arg(QString::fromLatin1(ident->token.text)));
+        delete node;
+        return;
+    }
+    Module* m = new Module();
+    m->outer = &d_globals;
+    m->scope = &d_globals;
+    m->name = ident->token.text;
+    m->decl = node;
+    m->id = ident;
+    d_globals.modules.append(m);
+    d_globals.names.insert(m->name, m);
+    addUse(ident, m);
+}
+
+void CodeModel::resolveImports()
+{
+    const QList<Module*> parsed = d_globals.modules;
+    for (Module* m : parsed)
+    {
+        SynTree* list = m->isStub() ? nullptr : findFirstChild(m->decl, Rule_ImportList);
+        if (list == nullptr)
+            continue;
+        for (SynTree* imp : list->children)
+        {
+            if (imp->token.type != Rule_import || imp->children.isEmpty())
+                continue;
+            SynTree* alias = imp->children.first();
+            const QByteArray name = imp->children.size() > 1 ? imp->children.value(2, alias)->token.text
+                                                             : alias->token.text;
+            NamedThing* found = d_globals.names.value(name);
+            Module* target = dynamic_cast<Module*>(found);
+            if (found && !target)
+            {
+                d_errs->error(Errors::Semantics, imp->token, tr("'%1' is not a module").arg(QString::fromLatin1(name)));
+                continue;
+            }
+            if (!found && !d_synthesize)
+            {
+                d_errs->error(Errors::Semantics, imp->token,
+                              tr("imported module '%1' not found").arg(QString::fromLatin1(name)));
+                continue;
+            }
+            if (!found)
+            {
+                qDebug() << "synthesizing module" << name;
+                target = new Module();
+                target->name = name;
+                target->outer = &d_globals;
+                target->scope = &d_globals;
+                d_globals.modules.append(target);
+                d_globals.names.insert(name, target);
+            }
+            m->imports.append(target);
+            target->importedBy.append(m);
+            m->names.insert(alias->token.text, target);
+            addUse(alias, target);
+        }
+    }
+}
+
+// Every module comes after the modules it imports; those on or behind a cycle never get ready.
+QList<CodeModel::Module*> CodeModel::processingOrder()
+{
+    QList<Module*> remaining = d_globals.modules;
+    QSet<Module*> done;
+    QList<Module*> order;
+    auto ready = [&done](Module* m, bool firstPass) {
+        if (firstPass)
+            return m->imports.isEmpty();
+        for (Module* i : m->imports)
+            if (!done.contains(i))
+                return false;
+        return true;
+    };
+    for (bool firstPass = true; !remaining.isEmpty(); firstPass = false)
+    {
+        QList<Module*> left;
+        for (Module* m : remaining)
+            if (ready(m, firstPass))
+            {
+                order.append(m);
+                done.insert(m);
+            }
+            else
+                left.append(m);
+        const bool progress = left.size() < remaining.size();
+        remaining = left;
+        if (!progress && !firstPass)
+            break;
+    }
+    for (Module* m : remaining)
+        if (!m->isStub())
+            d_errs->error(Errors::Semantics, m->decl->token.sourcePath, 0, 0,
+                          tr("module '%1' has circular import dependencies").arg(QString::fromLatin1(m->name)));
+    return order;
+}
+
+void CodeModel::addUse(SynTree* id, NamedThing* thing)
+{
+    if (!d_trackIds || id == nullptr || thing == nullptr)
+        return;
+    if (TypeAlias* alias = dynamic_cast<TypeAlias*>(thing))
+        thing = alias->var;
+    IdentUse use;
+    use.id = id;
+    use.decl = thing;
+    d_uses[id->token.sourcePath].append(use);
+    d_usedBy[thing].append(id);
+}
+
+void CodeModel::sortUses(const QString& path)
+{
+    auto i = d_uses.find(path);
+    if (i == d_uses.end())
+        return;
+    std::stable_sort(i->begin(), i->end(), [](const IdentUse& a, const IdentUse& b) {
+        if (a.id->token.line != b.id->token.line)
+            return a.id->token.line < b.id->token.line;
+        return a.id->token.column < b.id->token.column;
+    });
+}
+
+// The use list of a file is sorted by position, so the lookup is a binary search; of several
+// entries for one identifier the first recorded wins.
+CodeModel::IdentUse CodeModel::findSymbolBySourcePos(const QString& path, int line, int column) const
+{
+    if (!d_trackIds)
+        return IdentUse();
+    const auto found = d_uses.find(path);
+    if (found == d_uses.end())
+        return IdentUse();
+    const QList<IdentUse>& uses = *found;
+    auto after = std::upper_bound(uses.begin(), uses.end(), qMakePair(line, column),
+                                  [](const QPair<int, int>& pos, const IdentUse& u) {
+        if (pos.first != u.id->token.line)
+            return pos.first < u.id->token.line;
+        return pos.second < int(u.id->token.column);
+    });
+    if (after == uses.begin())
+        return IdentUse();
+    auto hit = after - 1;
+    const Token& t = hit->id->token;
+    if (t.line != line || column > int(t.column) + int(t.length))
+        return IdentUse();
+    while (hit != uses.begin() && (hit - 1)->id->token.line == line && (hit - 1)->id->token.column == t.column)
+        --hit;
+    return *hit;
+}
+
+QList<SynTree*> CodeModel::getUsage(const NamedThing* thing, const QString& path) const
+{
+    const QList<SynTree*> all = d_usedBy.value(thing);
+    if (path.isEmpty())
+        return all;
+    QList<SynTree*> res;
+    for (SynTree* id : all)
+        if (id->token.sourcePath == path)
+            res.append(id);
+    return res;
+}
+
+SynTree* CodeModel::findFirstChild(const SynTree* node, int type, int startIndex)
+{
+    if (node == nullptr)
+        return nullptr;
+    for (int i = qMax(startIndex, 0); i < node->children.size(); i++)
+        if (node->children[i]->token.type == type)
+            return node->children[i];
+    return nullptr;
+}
+
+SynTree* CodeModel::flatten(SynTree* node, int stopAt)
+{
+    if (node == nullptr)
+        return nullptr;
+    while (node->children.size() == 1 && (stopAt == 0 || node->token.type != stopAt))
+        node = node->children.first();
+    return node;
+}
+
+}

@@ -1,0 +1,277 @@
+#ifndef OB_CODEMODEL_H
+#define OB_CODEMODEL_H
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QStringList>
+#include "lexer/Token.h"
+
+namespace Ob
+{
+    class Errors;
+    class SynTree;
+
+    // The semantic model of all loaded modules: declarations, scopes, resolved names, stubs for
+    // what missing modules must contain, and the cross-reference index of every identifier use.
+    class CodeModel : public QObject
+    {
+    public:
+        class Scope;
+        class Module;
+        class Procedure;
+        class Type;
+
+        // Anything with a name: modules, declarations, predeclared identifiers and types.
+        class NamedThing
+        {
+        public:
+            NamedThing() = default;
+            virtual ~NamedThing() = default;
+            virtual Type* getType() const { return nullptr; }
+            virtual QByteArray typeName() const { return QByteArray(); }
+
+            SynTree* decl = nullptr; // the declaring node
+            SynTree* id = nullptr;   // the identifier leaf of the declaration
+            Scope* scope = nullptr;  // the declaring scope
+            QByteArray name;
+            bool isPublic = false;   // exported, or made up for a missing module
+            bool isVarParam = false;
+        private:
+            Q_DISABLE_COPY(NamedThing)
+        };
+
+        // Predeclared procedures, constants, variables, fields, parameters and stub members.
+        class Element : public NamedThing
+        {
+        public:
+            enum Kind { Unknown, ABS, ODD, LEN, LSL, ASR, ROR, FLOOR, FLT, ORD, CHR, INC, DEC, INCL, EXCL,
+                        NEW, ASSERT, PACK, UNPK, LED, Constant, Variable, StubProc, MaxKind };
+            ~Element() override;
+            Type* getType() const override { return type; }
+            QByteArray typeName() const override;
+            bool isPredefined() const { return kind >= ABS && kind <= LED; }
+            static const char* kindLabel(int kind);
+
+            int kind = Unknown;
+            SynTree* expr = nullptr; // a constant's value; a stub procedure's argument list
+            Type* type = nullptr;
+            QList<Element*> params;  // made up for a stub procedure, owned
+        };
+
+        class Type : public NamedThing
+        {
+        public:
+            enum Kind { Unknown, BOOLEAN, CHAR, INTEGER, REAL, BYTE, SET, STRING, NIL, TypeRef, Array, Record,
+                        Pointer, ProcRef, MaxKind };
+            ~Type() override;
+            Type* getType() const override { return const_cast<Type*>(this); }
+            QByteArray typeName() const override;
+            bool isBasic() const { return kind >= BOOLEAN && kind <= NIL; }
+            // The first type that is not a TypeRef; null for an unresolved or cyclic reference.
+            Type* deref() const;
+            // A field of this record or of its base records, nearest first.
+            NamedThing* findField(const QByteArray& name) const;
+            static const char* kindLabel(int kind);
+
+            int kind = Unknown;
+            Type* baseType = nullptr; // referred, element, base record, pointed-to or result type
+            SynTree* expr = nullptr;  // TypeRef: the qualident; Array: the length (null if open)
+            QMap<QByteArray, NamedThing*> members; // record fields; procedure type parameters "_0".. (owned)
+        };
+
+        // A case variable seen with the narrower type of one type-case branch.
+        class TypeAlias : public NamedThing
+        {
+        public:
+            Type* getType() const override { return type; }
+
+            NamedThing* var = nullptr; // the declared variable itself, never another alias
+            Type* type = nullptr;
+        };
+
+        class Scope : public NamedThing
+        {
+        public:
+            NamedThing* findByName(const QByteArray& name) const;
+            Module* getModule() const;
+
+            Scope* outer = nullptr;
+            QMap<QByteArray, NamedThing*> names; // owns nothing
+        };
+
+        class Unit : public Scope
+        {
+        public:
+            ~Unit() override;
+            QList<Element*> getConsts() const { return elemsOfKind(Element::Constant); }
+            QList<Element*> getVars() const { return elemsOfKind(Element::Variable); }
+            QList<Element*> getStubProcs() const { return elemsOfKind(Element::StubProc); }
+            QList<Element*> getUnknowns() const { return elemsOfKind(Element::Unknown); }
+            QList<Type*> getNamedTypes() const;
+
+            QList<Procedure*> procs;
+            QList<Element*> elems;
+            QList<Type*> types;
+            QList<SynTree*> body; // the statements; a procedure's RETURN last
+        private:
+            QList<Element*> elemsOfKind(int kind) const;
+        };
+
+        class Module : public Unit
+        {
+        public:
+            ~Module() override;
+            QByteArray typeName() const override { return "Module"; }
+            bool isStub() const { return decl == nullptr; }
+
+            QList<Module*> imports;
+            QList<Module*> importedBy;
+        };
+
+        class Procedure : public Unit
+        {
+        public:
+            ~Procedure() override;
+            Type* getType() const override { return returnType; }
+            QByteArray typeName() const override { return "Procedure"; }
+
+            QList<Element*> params; // owned
+            Type* returnType = nullptr;
+        };
+
+        class GlobalScope : public Scope
+        {
+        public:
+            GlobalScope() = default;
+            ~GlobalScope() override { destroyAll(); }
+            QByteArray typeName() const override { return "GlobalScope"; }
+            void destroyAll();
+
+            QList<Element*> builtins;
+            QList<Module*> modules;
+            QList<Type*> types;
+            Type* boolType = nullptr;
+            Type* intType = nullptr;
+            Type* realType = nullptr;
+            Type* stringType = nullptr;
+            Type* nilType = nullptr;
+            Type* setType = nullptr;
+            Type* charType = nullptr;
+        };
+
+        struct IdentUse
+        {
+            SynTree* id = nullptr;
+            NamedThing* decl = nullptr;
+        };
+
+        struct DesigPart
+        {
+            enum Kind { InvalidOp, IdentOp, PointerOp, TypeGuardOp, CallOp, IndexOp };
+            int kind = InvalidOp;
+            SynTree* node = nullptr;
+            NamedThing* thing = nullptr;
+        };
+        typedef QList<DesigPart> Designator;
+
+        struct Quali
+        {
+            Module* module = nullptr;
+            SynTree* moduleIdent = nullptr;
+            NamedThing* thing = nullptr;
+            SynTree* ident = nullptr;
+        };
+
+        enum Status { Ok, NotFound, InvalidOperation, Unresolved };
+
+        explicit CodeModel(QObject* parent = nullptr);
+        ~CodeModel() override;
+
+        bool parseFiles(const QStringList& files);
+        void clear();
+        GlobalScope* getGlobalScope() { return &d_globals; }
+        const GlobalScope* getGlobalScope() const { return &d_globals; }
+        Errors* getErrs() const { return d_errs; }
+        QList<Token> getComments(const QString& path) const { return d_comments.value(path); }
+        void setSynthesize(bool on) { d_synthesize = on; }
+        void setTrackIds(bool on) { d_trackIds = on; }
+
+        IdentUse findSymbolBySourcePos(const QString& path, int line, int column) const;
+        QList<SynTree*> getUsage(const NamedThing* thing, const QString& path = QString()) const;
+
+        // Silent unless asked: no messages, no index entries, no stubs.
+        Designator resolveDesignator(Unit* scope, SynTree* designator, bool report = false,
+                                     bool synthesize = false, Type* expectedType = nullptr);
+        Quali resolveQualident(Unit* scope, SynTree* qualident, bool report = false, bool synthesize = false);
+        Type* typeOfExpression(Unit* scope, SynTree* node);
+
+        static SynTree* findFirstChild(const SynTree* node, int type, int startIndex = 0);
+        static SynTree* flatten(SynTree* node, int stopAt = 0);
+        static QString renderDesignator(const Designator& parts, bool leadingDot = false);
+        static DesigPart selectorPart(SynTree* node);
+
+    private:
+        void parseFile(const QString& path);
+        void registerModule(SynTree* node);
+        void resolveImports();
+        QList<Module*> processingOrder();
+        void addUse(SynTree* id, NamedThing* thing);
+        void sortUses(const QString& path);
+
+        void processDeclarations(Unit* unit, SynTree* node);
+        bool checkNameUnique(Scope* scope, SynTree* ident);
+        bool checkFieldUnique(Type* record, SynTree* ident);
+        void createConst(Unit* unit, SynTree* node);
+        void createTypeDecl(Unit* unit, SynTree* node);
+        void createVars(Unit* unit, SynTree* node);
+        void createProcedure(Unit* unit, SynTree* node);
+        Type* createParams(Unit* unit, SynTree* formals, QList<Element*>& params);
+        Type* parseType(Unit* unit, SynTree* type);
+        Type* createTypeRef(Unit* unit, SynTree* qualident);
+        Type* createPointerType(Unit* unit, SynTree* node);
+        Type* createArrayType(Unit* unit, SynTree* node);
+        Type* createProcType(Unit* unit, SynTree* node);
+        Type* createRecordType(Unit* unit, SynTree* node);
+        Type* newType(Unit* unit, int kind, SynTree* decl);
+        void resolveTypeRefs(Unit* unit);
+        void checkTypes(Unit* unit);
+
+        NamedThing* findVisible(Scope* scope, SynTree* ident, bool report, bool& reported);
+        NamedThing* findMember(Module* module, const QByteArray& name);
+        NamedThing* applySelector(Unit* scope, NamedThing* thing, const DesigPart& part, bool synthesize,
+                                  Type* expectedType, Status& status);
+        NamedThing* selectOnElement(Unit* scope, Element* e, const DesigPart& part, bool synthesize,
+                                    Type* expectedType, Status& status);
+        NamedThing* selectOnType(Unit* scope, Type* t, const DesigPart& part, bool synthesize,
+                                 Type* expectedType, Status& status);
+        Element* makeStubMember(Module* module, const QByteArray& name);
+        void makeStubProc(Unit* scope, Element* e, SynTree* args, Type* expectedType);
+        void makeStubVariable(Element* e);
+        void redeclare(Element* e, int kind);
+        NamedThing* makeStubField(Type* t, const QByteArray& name, Type* expectedType);
+
+        void processBodies(Unit* unit);
+        void walk(Unit* scope, SynTree* node, Type* expectedType);
+        void walkChildren(Unit* scope, SynTree* node, Type* expectedType, int from = 0);
+        void walkStatement(Unit* scope, SynTree* node);
+        void handleAssignment(Unit* scope, const Designator& parts, SynTree* rhs);
+        void handleTypeCase(Unit* scope, SynTree* node);
+        Type* typeOfBuiltinCall(Unit* scope, int kind, SynTree* args);
+        Type* typeOfConstant(Element* constant);
+        bool constantRefersToItself(Element* constant);
+
+        GlobalScope d_globals;
+        QHash<QString, QList<Token>> d_comments;
+        Errors* d_errs;
+        QHash<QString, QList<IdentUse>> d_uses;
+        QHash<const NamedThing*, QList<SynTree*>> d_usedBy;
+        QList<const Element*> d_constsInProgress; // breaks CONST a = b; b = a
+        const Element* d_constCycle = nullptr;
+        bool d_synthesize = false;
+        bool d_trackIds = false;
+    };
+}
+
+#endif

@@ -1,0 +1,384 @@
+#include "model/CodeModel.h"
+#include "lexer/Errors.h"
+#include "syntax/SynTree.h"
+
+namespace Ob
+{
+
+typedef CodeModel::Element Element;
+typedef CodeModel::Type Type;
+
+namespace
+{
+    bool isExported(const SynTree* identdef)
+    {
+        return identdef->children.size() > 1;
+    }
+
+    SynTree* lastChild(const SynTree* node)
+    {
+        return node && !node->children.isEmpty() ? node->children.last() : nullptr;
+    }
+
+    SynTree* firstChild(const SynTree* node)
+    {
+        return node && !node->children.isEmpty() ? node->children.first() : nullptr;
+    }
+
+    void declare(CodeModel::Unit* unit, CodeModel::NamedThing* thing)
+    {
+        thing->scope = unit;
+        unit->names.insert(thing->name, thing);
+    }
+
+    void setIdent(CodeModel::NamedThing* thing, SynTree* ident, SynTree* identdef)
+    {
+        thing->id = ident;
+        thing->name = ident->token.text;
+        thing->isPublic = identdef && isExported(identdef);
+    }
+}
+
+void CodeModel::processDeclarations(Unit* unit, SynTree* node)
+{
+    if (SynTree* decls = findFirstChild(node, Rule_DeclarationSequence))
+        for (SynTree* d : decls->children)
+            switch (d->token.type)
+            {
+            case Rule_ConstDeclaration: createConst(unit, d); break;
+            case Rule_TypeDeclaration: createTypeDecl(unit, d); break;
+            case Rule_VariableDeclaration: createVars(unit, d); break;
+            case Rule_ProcedureDeclaration: createProcedure(unit, d); break;
+            default: break;
+            }
+    if (SynTree* stats = findFirstChild(node, Rule_StatementSequence))
+        for (SynTree* s : stats->children)
+            if (!s->children.isEmpty())
+                unit->body.append(s->children.first());
+}
+
+bool CodeModel::checkNameUnique(Scope* scope, SynTree* ident)
+{
+    if (!scope->names.contains(ident->token.text))
+        return true;
+    d_errs->error(Errors::Semantics, ident->token,
+                  tr("duplicate name: '%1'").arg(QString::fromLatin1(ident->token.text)));
+    return false;
+}
+
+bool CodeModel::checkFieldUnique(Type* record, SynTree* ident)
+{
+    if (!record->members.contains(ident->token.text))
+        return true;
+    d_errs->error(Errors::Semantics, ident->token,
+                  tr("duplicate name: '%1'").arg(QString::fromLatin1(ident->token.text)));
+    return false;
+}
+
+void CodeModel::createConst(Unit* unit, SynTree* node)
+{
+    SynTree* identdef = firstChild(node);
+    SynTree* ident = firstChild(identdef);
+    if (ident == nullptr || !checkNameUnique(unit, ident))
+        return;
+    Element* e = new Element();
+    e->kind = Element::Constant;
+    setIdent(e, ident, identdef);
+    e->decl = node;
+    e->expr = lastChild(node);
+    unit->elems.append(e);
+    declare(unit, e);
+    addUse(ident, e);
+}
+
+void CodeModel::createTypeDecl(Unit* unit, SynTree* node)
+{
+    SynTree* identdef = firstChild(node);
+    SynTree* ident = firstChild(identdef);
+    if (ident == nullptr || !checkNameUnique(unit, ident))
+        return;
+    Type* t = parseType(unit, lastChild(node));
+    if (t == nullptr)
+        return;
+    t->decl = node;
+    setIdent(t, ident, identdef);
+    declare(unit, t);
+    addUse(ident, t);
+}
+
+void CodeModel::createVars(Unit* unit, SynTree* node)
+{
+    Type* type = parseType(unit, lastChild(node));
+    SynTree* list = firstChild(node);
+    if (list == nullptr || list->token.type != Rule_IdentList)
+        return;
+    for (SynTree* identdef : list->children)
+    {
+        SynTree* ident = firstChild(identdef);
+        if (identdef->token.type != Rule_identdef || ident == nullptr || !checkNameUnique(unit, ident))
+            continue;
+        Element* e = new Element();
+        e->kind = Element::Variable;
+        setIdent(e, ident, identdef);
+        e->decl = node;
+        e->type = type;
+        unit->elems.append(e);
+        declare(unit, e);
+        addUse(ident, e);
+    }
+}
+
+void CodeModel::createProcedure(Unit* unit, SynTree* node)
+{
+    SynTree* heading = findFirstChild(node, Rule_ProcedureHeading);
+    SynTree* body = findFirstChild(node, Rule_ProcedureBody);
+    SynTree* identdef = findFirstChild(heading, Rule_identdef);
+    SynTree* ident = firstChild(identdef);
+    if (ident == nullptr || !checkNameUnique(unit, ident))
+        return;
+    Procedure* p = new Procedure();
+    p->outer = unit;
+    p->decl = node;
+    setIdent(p, ident, identdef);
+    unit->procs.append(p);
+    declare(unit, p);
+    addUse(ident, p);
+    p->returnType = createParams(p, findFirstChild(heading, Rule_FormalParameters), p->params);
+    for (Element* param : p->params)
+        declare(p, param);
+    processDeclarations(p, body);
+    if (SynTree* ret = findFirstChild(body, Rule_ReturnStatement))
+        p->body.append(ret);
+}
+
+Type* CodeModel::createParams(Unit* unit, SynTree* formals, QList<Element*>& params)
+{
+    if (formals == nullptr)
+        return nullptr;
+    SynTree* last = lastChild(formals);
+    Type* result = last->token.type == Rule_qualident ? createTypeRef(unit, last) : nullptr;
+    for (SynTree* section : formals->children)
+    {
+        if (section->token.type != Rule_FPSection)
+            continue;
+        SynTree* formalType = lastChild(section);
+        if (formalType == nullptr || formalType->token.type != Rule_FormalType)
+            continue;
+        Type* type = createTypeRef(unit, lastChild(formalType));
+        if (formalType->children.size() > 1)
+        {
+            Type* open = newType(unit, Type::Array, formalType->children.first());
+            open->baseType = type;
+            type = open;
+        }
+        const bool isVar = section->children.first()->token.type == Tok_VAR;
+        for (SynTree* ident : section->children)
+        {
+            if (ident->token.type != Tok_ident)
+                continue;
+            Element* e = new Element();
+            e->kind = Element::Variable;
+            setIdent(e, ident, nullptr);
+            e->type = type;
+            e->isVarParam = isVar;
+            e->decl = section;
+            params.append(e);
+            addUse(ident, e);
+        }
+    }
+    return result;
+}
+
+Type* CodeModel::newType(Unit* unit, int kind, SynTree* decl)
+{
+    Type* t = new Type();
+    t->kind = kind;
+    t->decl = decl;
+    unit->types.append(t);
+    return t;
+}
+
+Type* CodeModel::parseType(Unit* unit, SynTree* type)
+{
+    SynTree* node = firstChild(type);
+    if (node == nullptr)
+        return nullptr;
+    switch (node->token.type)
+    {
+    case Rule_ArrayType: return createArrayType(unit, node);
+    case Rule_PointerType: return createPointerType(unit, node);
+    case Rule_ProcedureType: return createProcType(unit, node);
+    case Rule_RecordType: return createRecordType(unit, node);
+    case Rule_qualident: return createTypeRef(unit, node);
+    default: return nullptr;
+    }
+}
+
+Type* CodeModel::createTypeRef(Unit* unit, SynTree* qualident)
+{
+    if (qualident == nullptr || qualident->token.type != Rule_qualident)
+        return nullptr;
+    Type* t = newType(unit, Type::TypeRef, qualident);
+    t->expr = qualident;
+    return t;
+}
+
+Type* CodeModel::createPointerType(Unit* unit, SynTree* node)
+{
+    Type* to = parseType(unit, lastChild(node));
+    Type* t = newType(unit, Type::Pointer, node);
+    t->baseType = to;
+    return t;
+}
+
+// ARRAY N, M OF T is an array of N arrays of M elements of type T.
+Type* CodeModel::createArrayType(Unit* unit, SynTree* node)
+{
+    Type* element = parseType(unit, lastChild(node));
+    SynTree* lengths = findFirstChild(node, Rule_LengthList);
+    Type* first = nullptr;
+    Type* previous = nullptr;
+    for (SynTree* length : lengths ? lengths->children : QList<SynTree*>())
+    {
+        Type* dim = newType(unit, Type::Array, node);
+        dim->baseType = element;
+        dim->expr = length;
+        if (previous)
+            previous->baseType = dim;
+        else
+            first = dim;
+        previous = dim;
+    }
+    return first;
+}
+
+Type* CodeModel::createProcType(Unit* unit, SynTree* node)
+{
+    Type* t = newType(unit, Type::ProcRef, node);
+    QList<Element*> params;
+    t->baseType = createParams(unit, findFirstChild(node, Rule_FormalParameters), params);
+    for (int i = 0; i < params.size(); i++)
+        t->members.insert("_" + QByteArray::number(i), params[i]);
+    return t;
+}
+
+Type* CodeModel::createRecordType(Unit* unit, SynTree* node)
+{
+    SynTree* base = findFirstChild(node, Rule_BaseType);
+    Type* baseRef = base ? createTypeRef(unit, firstChild(base)) : nullptr;
+    Type* t = newType(unit, Type::Record, node);
+    t->baseType = baseRef;
+    SynTree* fields = findFirstChild(node, Rule_FieldListSequence);
+    for (SynTree* list : fields ? fields->children : QList<SynTree*>())
+    {
+        Type* type = parseType(unit, lastChild(list));
+        SynTree* idents = firstChild(list);
+        if (type == nullptr || idents == nullptr)
+            continue;
+        for (SynTree* identdef : idents->children)
+        {
+            SynTree* ident = firstChild(identdef);
+            if (identdef->token.type != Rule_identdef || ident == nullptr || !checkFieldUnique(t, ident))
+                continue;
+            Element* e = new Element();
+            e->kind = Element::Variable;
+            setIdent(e, ident, identdef);
+            e->decl = identdef;
+            e->type = type;
+            t->members.insert(e->name, e);
+            addUse(ident, e);
+        }
+    }
+    return t;
+}
+
+void CodeModel::resolveTypeRefs(Unit* unit)
+{
+    const QList<Type*> types = unit->types; // stub types may be appended to a module meanwhile
+    for (Type* t : types)
+    {
+        if (t->kind != Type::TypeRef)
+            continue;
+        const Quali q = resolveQualident(unit, t->expr, true, d_synthesize);
+        if (q.thing == nullptr)
+            continue;
+        if (Type* target = dynamic_cast<Type*>(q.thing))
+            t->baseType = target;
+        else
+            d_errs->error(Errors::Semantics, t->expr->token, tr("qualident doesn't reference a type"));
+    }
+    for (Procedure* p : unit->procs)
+        resolveTypeRefs(p);
+}
+
+namespace
+{
+    // A reference whose chain of references comes back to itself names no type.
+    bool refersToItself(const CodeModel::Type* ref)
+    {
+        QList<const CodeModel::Type*> seen;
+        for (const CodeModel::Type* t = ref->baseType; t && t->kind == CodeModel::Type::TypeRef; t = t->baseType)
+        {
+            if (t == ref)
+                return true;
+            if (seen.contains(t))
+                return false;
+            seen.append(t);
+        }
+        return false;
+    }
+
+    const CodeModel::Type* baseRecordOf(const CodeModel::Type* record)
+    {
+        const CodeModel::Type* b = record->baseType ? record->baseType->deref() : nullptr;
+        return b && b->kind == CodeModel::Type::Record ? b : nullptr;
+    }
+
+    bool extendsItself(const CodeModel::Type* record)
+    {
+        QList<const CodeModel::Type*> seen;
+        for (const CodeModel::Type* b = baseRecordOf(record); b; b = baseRecordOf(b))
+        {
+            if (b == record)
+                return true;
+            if (seen.contains(b))
+                return false;
+            seen.append(b);
+        }
+        return false;
+    }
+
+    QString nameOf(const CodeModel::Type* t)
+    {
+        return QString::fromLatin1(t->name.isEmpty() && t->expr && !t->expr->children.isEmpty()
+                                   ? t->expr->children.last()->token.text : t->name);
+    }
+}
+
+void CodeModel::checkTypes(Unit* unit)
+{
+    for (Type* t : unit->types)
+    {
+        if (t->kind == Type::TypeRef && refersToItself(t))
+            d_errs->error(Errors::Semantics, t->expr->token,
+                          tr("type '%1' is defined in terms of itself").arg(nameOf(t)));
+        else if (t->kind == Type::Record && t->baseType)
+        {
+            Type* base = t->baseType->kind == Type::TypeRef ? t->baseType->deref() : t->baseType;
+            if (base && base->kind != Type::Record)
+                d_errs->error(Errors::Semantics, t->decl->token, tr("base type not a RECORD type"));
+            else if (extendsItself(t))
+                d_errs->error(Errors::Semantics, t->decl->token, tr("record type extends itself"));
+        }
+        else if (t->kind == Type::Pointer && t->baseType)
+        {
+            Type* to = t->baseType->kind == Type::TypeRef ? t->baseType->deref() : t->baseType;
+            if (to && to->kind != Type::Record)
+                d_errs->error(Errors::Semantics, t->decl->token, tr("POINTER type not pointing to RECORD"));
+        }
+    }
+    for (Procedure* p : unit->procs)
+        checkTypes(p);
+}
+
+}

@@ -1,0 +1,180 @@
+#include "model/CodeModel.h"
+#include "syntax/SynTree.h"
+
+namespace Ob
+{
+
+typedef CodeModel::NamedThing NamedThing;
+typedef CodeModel::Element Element;
+typedef CodeModel::Type Type;
+
+namespace
+{
+    const char* const s_elementLabels[] = { "?", "ABS", "ODD", "LEN", "LSL", "ASR", "ROR", "FLOOR", "FLT", "ORD",
+        "CHR", "INC", "DEC", "INCL", "EXCL", "NEW", "ASSERT", "PACK", "UNPK", "LED", "Constant", "Variable", "StubProc" };
+    static_assert(sizeof(s_elementLabels) / sizeof(s_elementLabels[0]) == Element::MaxKind, "one label per kind");
+
+    const char* const s_typeLabels[] = { "?", "BOOLEAN", "CHAR", "INTEGER", "REAL", "BYTE", "SET", "STRING", "NIL",
+        "TypeRef", "Array", "Record", "Pointer", "ProcRef" };
+    static_assert(sizeof(s_typeLabels) / sizeof(s_typeLabels[0]) == Type::MaxKind, "one label per kind");
+
+    // The base record of a record, if its base is one.
+    const Type* baseRecord(const Type* r)
+    {
+        const Type* b = r->baseType ? r->baseType->deref() : nullptr;
+        return b && b->kind == Type::Record ? b : nullptr;
+    }
+}
+
+Element::~Element()
+{
+    qDeleteAll(params);
+}
+
+QByteArray Element::typeName() const
+{
+    if (isPredefined())
+        return "Predefined";
+    switch (kind)
+    {
+    case Constant: return "Constant";
+    case Variable: return "Variable";
+    case StubProc: return "StubProc";
+    default: return QByteArray();
+    }
+}
+
+const char* Element::kindLabel(int kind)
+{
+    return kind >= 0 && kind < MaxKind ? s_elementLabels[kind] : "";
+}
+
+Type::~Type()
+{
+    qDeleteAll(members);
+}
+
+QByteArray Type::typeName() const
+{
+    if (isBasic())
+        return "BasicType";
+    return kind > NIL && kind < MaxKind ? QByteArray(s_typeLabels[kind]) : QByteArray();
+}
+
+const char* Type::kindLabel(int kind)
+{
+    return kind >= 0 && kind < MaxKind ? s_typeLabels[kind] : "";
+}
+
+// A chain of references may run in a circle (TYPE A = B; B = A): the slow pointer meeting the
+// fast one detects it.
+Type* Type::deref() const
+{
+    const Type* slow = this;
+    const Type* fast = this;
+    while (fast->kind == TypeRef)
+    {
+        fast = fast->baseType;
+        if (fast == nullptr)
+            return nullptr;
+        if (fast->kind != TypeRef)
+            break;
+        fast = fast->baseType;
+        if (fast == nullptr)
+            return nullptr;
+        slow = slow->baseType;
+        if (slow == fast)
+            return nullptr;
+    }
+    return const_cast<Type*>(fast);
+}
+
+// Records may extend themselves through others; the same two pointers end the search.
+NamedThing* Type::findField(const QByteArray& name) const
+{
+    const Type* slow = this;
+    const Type* fast = this;
+    for (;;)
+    {
+        for (int step = 0; step < 2; step++)
+        {
+            const auto i = fast->members.find(name);
+            if (i != fast->members.end())
+                return i.value();
+            fast = baseRecord(fast);
+            if (fast == nullptr)
+                return nullptr;
+        }
+        slow = baseRecord(slow);
+        if (slow == fast)
+            return nullptr;
+    }
+}
+
+NamedThing* CodeModel::Scope::findByName(const QByteArray& name) const
+{
+    for (const Scope* s = this; s; s = s->outer)
+    {
+        const auto i = s->names.find(name);
+        if (i != s->names.end())
+            return i.value();
+    }
+    return nullptr;
+}
+
+CodeModel::Module* CodeModel::Scope::getModule() const
+{
+    for (const Scope* s = this; s; s = s->outer)
+        if (const Module* m = dynamic_cast<const Module*>(s))
+            return const_cast<Module*>(m);
+    return nullptr;
+}
+
+CodeModel::Unit::~Unit()
+{
+    qDeleteAll(procs);
+    qDeleteAll(elems);
+    qDeleteAll(types);
+}
+
+QList<Element*> CodeModel::Unit::elemsOfKind(int kind) const
+{
+    QList<Element*> res;
+    for (Element* e : elems)
+        if (e->kind == kind)
+            res.append(e);
+    return res;
+}
+
+QList<Type*> CodeModel::Unit::getNamedTypes() const
+{
+    QList<Type*> res;
+    for (Type* t : types)
+        if (!t->name.isEmpty())
+            res.append(t);
+    return res;
+}
+
+CodeModel::Module::~Module()
+{
+    delete decl;
+}
+
+CodeModel::Procedure::~Procedure()
+{
+    qDeleteAll(params);
+}
+
+void CodeModel::GlobalScope::destroyAll()
+{
+    qDeleteAll(builtins);
+    qDeleteAll(modules);
+    qDeleteAll(types);
+    builtins.clear();
+    modules.clear();
+    types.clear();
+    names.clear();
+    boolType = intType = realType = stringType = nilType = setType = charType = nullptr;
+}
+
+}

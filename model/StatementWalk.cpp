@@ -1,0 +1,324 @@
+#include "model/CodeModel.h"
+#include "lexer/Errors.h"
+#include "syntax/SynTree.h"
+#include <QSet>
+#include <QtDebug>
+
+namespace Ob
+{
+
+typedef CodeModel::NamedThing NamedThing;
+typedef CodeModel::Element Element;
+typedef CodeModel::Type Type;
+typedef CodeModel::DesigPart DesigPart;
+
+namespace
+{
+    int operatorOf(const SynTree* node, int rule)
+    {
+        const SynTree* op = CodeModel::findFirstChild(node, rule);
+        return op && !op->children.isEmpty() ? int(op->children.first()->token.type) : int(Tok_Invalid);
+    }
+
+    bool isStubMember(const NamedThing* thing)
+    {
+        const Element* e = dynamic_cast<const Element*>(thing);
+        return e && !e->decl && !e->isPredefined();
+    }
+}
+
+void CodeModel::processBodies(Unit* unit)
+{
+    for (Element* e : unit->elems)
+    {
+        if (e->kind == Element::Constant && constantRefersToItself(e))
+            d_errs->error(Errors::Semantics, e->id->token,
+                          tr("constant '%1' is defined in terms of itself").arg(QString::fromLatin1(e->name)));
+        walk(unit, e->expr, nullptr);
+    }
+    for (SynTree* s : unit->body)
+        walk(unit, s, nullptr);
+    for (Procedure* p : unit->procs)
+        processBodies(p);
+}
+
+void CodeModel::walkChildren(Unit* scope, SynTree* node, Type* expectedType, int from)
+{
+    for (int i = from; i < node->children.size(); i++)
+        walk(scope, node->children[i], expectedType);
+}
+
+void CodeModel::walk(Unit* scope, SynTree* node, Type* expectedType)
+{
+    if (node == nullptr)
+        return;
+    switch (node->token.type)
+    {
+    case Rule_CaseStatement:
+        handleTypeCase(scope, node);
+        break;
+    case Rule_IfStatement:
+    case Rule_ElsifStatement:
+    case Rule_WhileStatement:
+        walk(scope, node->children.value(1), d_globals.boolType);
+        walkChildren(scope, node, nullptr, 3);
+        break;
+    case Rule_RepeatStatement:
+        walk(scope, node->children.value(3), d_globals.boolType);
+        walk(scope, node->children.value(1), nullptr);
+        break;
+    case Rule_ForStatement:
+    {
+        walk(scope, node->children.value(3), d_globals.intType);
+        walk(scope, node->children.value(5), d_globals.intType);
+        SynTree* step = findFirstChild(node, Rule_expression, 6);
+        walk(scope, step, d_globals.intType);
+        walkChildren(scope, node, nullptr, step ? 8 : 6);
+        break;
+    }
+    case Rule_assignmentOrProcedureCall:
+        walkStatement(scope, node);
+        break;
+    case Rule_designator:
+        walkChildren(scope, node, nullptr, 1);
+        resolveDesignator(scope, node, true, d_synthesize, expectedType);
+        break;
+    case Rule_expression:
+        if (node->children.size() == 1)
+            walk(scope, node->children.first(), expectedType);
+        else
+        {
+            walk(scope, node->children.first(), nullptr);
+            const bool in = flatten(node->children.value(1))->token.type == Tok_IN;
+            walk(scope, node->children.last(), in ? d_globals.setType : nullptr);
+        }
+        break;
+    case Rule_qualident:
+        resolveQualident(scope, node, true, false);
+        break;
+    default:
+        walkChildren(scope, node, expectedType);
+        break;
+    }
+}
+
+// Tells an assignment from a procedure call by rewriting the node's rule id.
+void CodeModel::walkStatement(Unit* scope, SynTree* node)
+{
+    SynTree* designator = node->children.first();
+    walkChildren(scope, designator, nullptr, 1);
+    const Designator parts = resolveDesignator(scope, designator, true, d_synthesize, nullptr);
+    if (node->children.size() < 2)
+    {
+        node->token.type = Rule_ProcedureCall;
+        // Out.Ln with Out not loaded: a call without parentheses still shows a procedure
+        if (d_synthesize && !parts.isEmpty() && parts.last().kind == DesigPart::IdentOp
+            && isStubMember(parts.last().thing))
+            makeStubProc(scope, static_cast<Element*>(parts.last().thing), nullptr, nullptr);
+    }
+    else
+    {
+        node->token.type = Rule_assignment;
+        handleAssignment(scope, parts, node->children.value(2));
+    }
+}
+
+void CodeModel::handleAssignment(Unit* scope, const Designator& parts, SynTree* rhs)
+{
+    if (parts.isEmpty() || parts.last().thing == nullptr)
+    {
+        const Token at = parts.isEmpty() || !parts.first().node ? rhs->token : parts.first().node->token;
+        d_errs->error(Errors::Semantics, at, tr("cannot assign to '%1'").arg(renderDesignator(parts)));
+        return;
+    }
+    NamedThing* target = parts.last().thing;
+    if (target->decl)
+    {
+        walk(scope, rhs, target->getType());
+        return;
+    }
+    // A stub takes the type of what is assigned to it; predeclared things stay what they are.
+    const DesigPart& last = parts.last();
+    if (last.kind == DesigPart::IdentOp && isStubMember(target))
+    {
+        Element* e = static_cast<Element*>(target);
+        redeclare(e, Element::Variable);
+        if (e->type)
+            return;
+        e->type = typeOfExpression(scope, rhs);
+        if (e->type == nullptr || (e->type->kind == Type::TypeRef && e->type->deref() == nullptr))
+            qWarning() << "unknown type of expression in" << rhs->token.sourcePath << rhs->token.line << ":"
+                       << rhs->token.column;
+    }
+    else if (last.kind == DesigPart::IndexOp && parts.size() > 1 && isStubMember(parts[parts.size() - 2].thing))
+    {
+        Element* e = static_cast<Element*>(parts[parts.size() - 2].thing);
+        redeclare(e, Element::Variable);
+        if (e->type == nullptr)
+            e->type = typeOfExpression(scope, rhs);
+    }
+}
+
+void CodeModel::handleTypeCase(Unit* scope, SynTree* node)
+{
+    SynTree* caseExpr = node->children.value(1);
+    SynTree* ident = flatten(caseExpr);
+    NamedThing* var = ident && ident->token.type == Tok_ident ? scope->findByName(ident->token.text) : nullptr;
+    // nested type cases on one variable all narrow the declared variable itself
+    if (TypeAlias* alias = dynamic_cast<TypeAlias*>(var))
+        var = alias->var;
+    struct Branch { Type* type; SynTree* labels; SynTree* statements; };
+    QList<Branch> branches;
+    bool typeCase = var != nullptr;
+    for (int i = 3; typeCase && i < node->children.size(); i++)
+    {
+        SynTree* c = node->children[i];
+        if (c->token.type != Rule_Case || c->children.isEmpty())
+            continue;
+        SynTree* q = flatten(c->children.first(), Rule_qualident);
+        Type* t = q->token.type == Rule_qualident ? dynamic_cast<Type*>(resolveQualident(scope, q).thing) : nullptr;
+        if (t == nullptr)
+            typeCase = false;
+        else
+            branches.append({ t, c->children.first(), c->children.last() });
+    }
+    if (!typeCase)
+    {
+        walkChildren(scope, node, nullptr);
+        return;
+    }
+    for (const Branch& b : branches)
+    {
+        walk(scope, b.labels, nullptr);
+        Unit branchScope;
+        branchScope.outer = scope;
+        TypeAlias alias;
+        alias.name = ident->token.text;
+        alias.var = var;
+        alias.type = b.type;
+        alias.scope = &branchScope;
+        branchScope.names.insert(alias.name, &alias);
+        walk(&branchScope, b.statements, nullptr);
+    }
+    walk(scope, caseExpr, nullptr);
+}
+
+// Constants are typed in the scope that declares them; one that refers to itself has no type.
+Type* CodeModel::typeOfConstant(Element* constant)
+{
+    if (d_constsInProgress.contains(constant))
+        return nullptr;
+    d_constsInProgress.append(constant);
+    Type* t = typeOfExpression(dynamic_cast<Unit*>(constant->scope), constant->expr);
+    d_constsInProgress.removeLast();
+    return t;
+}
+
+bool CodeModel::constantRefersToItself(Element* constant)
+{
+    QList<Element*> pending{ constant };
+    QSet<Element*> seen;
+    while (!pending.isEmpty())
+    {
+        Element* c = pending.takeLast();
+        Unit* scope = dynamic_cast<Unit*>(c->scope);
+        QList<SynTree*> nodes{ c->expr };
+        while (scope && !nodes.isEmpty())
+        {
+            SynTree* n = nodes.takeLast();
+            if (n == nullptr)
+                continue;
+            if (n->token.type != Rule_designator)
+            {
+                nodes += n->children;
+                continue;
+            }
+            const Designator parts = resolveDesignator(scope, n);
+            Element* used = parts.isEmpty() ? nullptr : dynamic_cast<Element*>(parts.last().thing);
+            if (used == constant)
+                return true;
+            if (used && used->kind == Element::Constant && !seen.contains(used))
+            {
+                seen.insert(used);
+                pending.append(used);
+            }
+        }
+    }
+    return false;
+}
+
+Type* CodeModel::typeOfExpression(Unit* scope, SynTree* node)
+{
+    if (node == nullptr || scope == nullptr)
+        return nullptr;
+    switch (node->token.type)
+    {
+    case Tok_TRUE:
+    case Tok_FALSE:
+        return d_globals.boolType;
+    case Tok_NIL:
+        return d_globals.nilType;
+    case Tok_integer:
+        return d_globals.intType;
+    case Tok_real:
+        return d_globals.realType;
+    case Tok_string:
+        return d_globals.stringType;
+    case Rule_designator:
+    {
+        const Designator parts = resolveDesignator(scope, node);
+        NamedThing* t = parts.isEmpty() ? nullptr : parts.last().thing;
+        if (Element* e = dynamic_cast<Element*>(t))
+        {
+            if (e->kind == Element::Constant)
+                return typeOfConstant(e);
+            return e->kind == Element::Variable ? e->type : nullptr;
+        }
+        return dynamic_cast<Type*>(t);
+    }
+    case Rule_set:
+        return d_globals.setType;
+    default:
+        break;
+    }
+    if (node->children.size() == 1)
+        return typeOfExpression(scope, node->children.first());
+    switch (node->token.type)
+    {
+    case Rule_SimpleExpression:
+        if (operatorOf(node, Rule_AddOperator) == Tok_OR)
+            return d_globals.boolType;
+        return typeOfExpression(scope, findFirstChild(node, Rule_term));
+    case Rule_expression:
+        return d_globals.boolType;
+    case Rule_factor:
+    {
+        const int first = node->children.isEmpty() ? int(Tok_Invalid) : int(node->children.first()->token.type);
+        if (first == Tok_Lpar)
+            return typeOfExpression(scope, node->children.value(1));
+        return first == Tok_Tilde ? d_globals.boolType : nullptr;
+    }
+    case Rule_term:
+        if (operatorOf(node, Rule_MulOperator) == Tok_Amp)
+            return d_globals.boolType;
+        return typeOfExpression(scope, findFirstChild(node, Rule_factor));
+    default:
+        return nullptr;
+    }
+}
+
+Type* CodeModel::typeOfBuiltinCall(Unit* scope, int kind, SynTree* args)
+{
+    switch (kind)
+    {
+    case Element::ABS: return typeOfExpression(scope, args);
+    case Element::ODD: return d_globals.boolType;
+    case Element::LEN: case Element::LSL: case Element::ASR: case Element::ROR: case Element::FLOOR:
+    case Element::ORD: return d_globals.intType;
+    case Element::FLT: return d_globals.realType;
+    case Element::CHR: return d_globals.charType;
+    default: return nullptr;
+    }
+}
+
+}
