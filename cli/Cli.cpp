@@ -8,7 +8,6 @@
 #include "ui/LogLine.h"
 #include <QCoreApplication>
 #include <QFile>
-#include <QTextStream>
 #include <cstdio>
 
 namespace Ob
@@ -29,23 +28,6 @@ namespace
         "  tarnwick-cli --help\n"
         "  tarnwick-cli --version\n";
 
-    void writeOut(const QByteArray& bytes)
-    {
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    }
-
-    void writeErr(const QByteArray& bytes)
-    {
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-    }
-
-    int usageError(const QString& line)
-    {
-        writeErr("tarnwick-cli: " + line.toUtf8() + "\n" + s_usage);
-        return Usage;
-    }
-
-    // Log lines are the result of check and translate, a side channel of the others.
     FILE* s_logTo = stderr;
 
     void logHandler(QtMsgType type, const QMessageLogContext&, const QString& msg)
@@ -58,96 +40,6 @@ namespace
         }
     }
 
-    bool openSource(QFile& file)
-    {
-        return file.open(QIODevice::ReadOnly);
-    }
-
-    int tokens(const QStringList& args)
-    {
-        if (args.size() != 1)
-            return usageError("tokens expects one FILE");
-        const QString path = args.first();
-        QFile file(path);
-        if (!openSource(file))
-            return usageError(QString("cannot read %1").arg(path));
-        Lexer lex;
-        lex.setIgnoreComments(false);
-        lex.setPackComments(true);
-        lex.setStream(&file, path);
-        QByteArray out;
-        for (;;)
-        {
-            const Token t = lex.nextToken();
-            out += QByteArray::number(t.line) + ':' + QByteArray::number(t.column) + ' '
-                   + QByteArray::number(t.length) + ' ' + tokenName(t.type);
-            const QByteArray text = printableText(t);
-            if (!text.isEmpty())
-                out += ' ' + text;
-            out += '\n';
-            if (out.size() > 1 << 16)
-            {
-                writeOut(out);
-                out.clear();
-            }
-            if (t.type == Tok_Eof)
-                break;
-        }
-        writeOut(out);
-        return Ok;
-    }
-
-    int tree(const QStringList& args)
-    {
-        if (args.size() != 1)
-            return usageError("tree expects one FILE");
-        const QString path = args.first();
-        QFile file(path);
-        if (!openSource(file))
-            return usageError(QString("cannot read %1").arg(path));
-        Errors errs;
-        errs.setReportToConsole(true);
-        Lexer lex;
-        lex.setStream(&file, path);
-        lex.setErrors(&errs);
-        lex.setIgnoreComments(false);
-        Parser parser(&lex, &errs);
-        parser.Parse();
-        QByteArray out;
-        for (const SynTree* node : parser.root.children)
-            if (node->token.type == Rule_module)
-                dumpTree(*node, out);
-        writeOut(out);
-        return errs.errorCount() ? Failed : Ok;
-    }
-
-    // Loads PATHs as the window does: every PATH collected, one model, stubs and the index on.
-    bool load(CodeModel& model, const QStringList& paths, int& status)
-    {
-        const QStringList files = collectFromPaths(paths);
-        if (files.isEmpty())
-        {
-            status = usageError("no Oberon sources found");
-            return false;
-        }
-        model.setSynthesize(true);
-        model.setTrackIds(true);
-        model.parseFiles(files);
-        status = model.getErrs()->errorCount() ? Failed : Ok;
-        return true;
-    }
-
-    int check(const QStringList& args)
-    {
-        if (args.isEmpty())
-            return usageError("check expects at least one PATH");
-        s_logTo = stdout;
-        CodeModel model;
-        int status;
-        load(model, args, status);
-        return status;
-    }
-
     struct Command
     {
         const char* name;
@@ -158,7 +50,115 @@ namespace
         { "check", check },
         { "tokens", tokens },
         { "tree", tree },
+        { "outline", outline },
+        { "uses", uses },
+        { "translate", translate },
     };
+}
+
+void writeOut(const QByteArray& bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+
+void writeErr(const QByteArray& bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+}
+
+int usageError(const QString& line)
+{
+    writeErr("tarnwick-cli: " + line.toUtf8() + "\n" + s_usage);
+    return Usage;
+}
+
+void logToStdout(bool on)
+{
+    s_logTo = on ? stdout : stderr;
+}
+
+int tokens(const QStringList& args)
+{
+    if (args.size() != 1)
+        return usageError("tokens expects one FILE");
+    const QString path = args.first();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return usageError(QString("cannot read %1").arg(path));
+    Lexer lex;
+    lex.setIgnoreComments(false);
+    lex.setPackComments(true);
+    lex.setStream(&file, path);
+    QByteArray out;
+    for (;;)
+    {
+        const Token t = lex.nextToken();
+        out += QByteArray::number(t.line) + ':' + QByteArray::number(t.column) + ' '
+               + QByteArray::number(t.length) + ' ' + tokenName(t.type);
+        const QByteArray text = printableText(t);
+        if (!text.isEmpty())
+            out += ' ' + text;
+        out += '\n';
+        if (out.size() > 1 << 16)
+        {
+            writeOut(out);
+            out.clear();
+        }
+        if (t.type == Tok_Eof)
+            break;
+    }
+    writeOut(out);
+    return Ok;
+}
+
+int tree(const QStringList& args)
+{
+    if (args.size() != 1)
+        return usageError("tree expects one FILE");
+    const QString path = args.first();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return usageError(QString("cannot read %1").arg(path));
+    Errors errs;
+    errs.setReportToConsole(true);
+    Lexer lex;
+    lex.setStream(&file, path);
+    lex.setErrors(&errs);
+    lex.setIgnoreComments(false);
+    Parser parser(&lex, &errs);
+    parser.Parse();
+    QByteArray out;
+    for (const SynTree* node : parser.root.children)
+        if (node->token.type == Rule_module)
+            dumpTree(*node, out);
+    writeOut(out);
+    return errs.errorCount() ? Failed : Ok;
+}
+
+bool load(CodeModel& model, const QStringList& paths, int& status)
+{
+    const QStringList files = collectFromPaths(paths);
+    if (files.isEmpty())
+    {
+        status = usageError("no Oberon sources found");
+        return false;
+    }
+    model.setSynthesize(true);
+    model.setTrackIds(true);
+    model.parseFiles(files);
+    status = model.getErrs()->errorCount() ? Failed : Ok;
+    return true;
+}
+
+int check(const QStringList& args)
+{
+    if (args.isEmpty())
+        return usageError("check expects at least one PATH");
+    logToStdout(true);
+    CodeModel model;
+    int status;
+    load(model, args, status);
+    return status;
 }
 
 int run(const QStringList& args)

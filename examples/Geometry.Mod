@@ -8,14 +8,12 @@ MODULE Geometry; (* Integer plane geometry for the drawing: points, boxes, dista
     Box* = RECORD min*, max*: Point END;
 
   PROCEDURE Min*(a, b: INTEGER): INTEGER;
-  BEGIN
-    IF b < a THEN a := b END
+  BEGIN IF b < a THEN a := b END
     RETURN a
   END Min;
 
   PROCEDURE Max*(a, b: INTEGER): INTEGER;
-  BEGIN
-    IF b > a THEN a := b END
+  BEGIN IF b > a THEN a := b END
     RETURN a
   END Max;
 
@@ -25,14 +23,8 @@ MODULE Geometry; (* Integer plane geometry for the drawing: points, boxes, dista
 
   PROCEDURE SetPoint*(VAR p: Point; x, y: INTEGER);
   BEGIN
-    p.x := Clamp(x, -MaxCoord, MaxCoord);
-    p.y := Clamp(y, -MaxCoord, MaxCoord)
+    p.x := Clamp(x, -MaxCoord, MaxCoord); p.y := Clamp(y, -MaxCoord, MaxCoord)
   END SetPoint;
-
-  PROCEDURE Move*(VAR p: Point; dx, dy: INTEGER);
-  BEGIN
-    SetPoint(p, p.x + dx, p.y + dy)
-  END Move;
 
   (* Widens a so that it also covers b. *)
   PROCEDURE Union*(VAR a: Box; b: Box);
@@ -40,10 +32,6 @@ MODULE Geometry; (* Integer plane geometry for the drawing: points, boxes, dista
     a.min.x := Min(a.min.x, b.min.x); a.min.y := Min(a.min.y, b.min.y);
     a.max.x := Max(a.max.x, b.max.x); a.max.y := Max(a.max.y, b.max.y)
   END Union;
-
-  PROCEDURE Inside*(p: Point; b: Box): BOOLEAN;
-    RETURN (p.x >= b.min.x) & (p.x <= b.max.x) & (p.y >= b.min.y) & (p.y <= b.max.y)
-  END Inside;
 
   (* Integer square root by Newton's method: the largest r with r * r <= n. *)
   PROCEDURE Sqrt*(n: INTEGER): INTEGER;
@@ -55,20 +43,17 @@ MODULE Geometry; (* Integer plane geometry for the drawing: points, boxes, dista
 
   BEGIN
     IF n <= 0 THEN r := 0
-    ELSE
-      r := n;
+    ELSE r := n;
       REPEAT last := r; r := Next(r, n) UNTIL r >= last;
       r := last
     END
     RETURN r
   END Sqrt;
 
-  PROCEDURE Square(v: INTEGER): INTEGER;
-    RETURN v * v
-  END Square;
-
   PROCEDURE Distance*(a, b: Point): INTEGER;
-    RETURN Sqrt(Square(b.x - a.x) + Square(b.y - a.y))
+    VAR dx, dy: INTEGER;
+  BEGIN dx := b.x - a.x; dy := b.y - a.y
+    RETURN Sqrt(dx * dx + dy * dy)
   END Distance;
 
 END Geometry.

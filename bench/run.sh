@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Scanner throughput on a generated corpus of about a million lines, next to the cost of
+# only reading the same files.
+#
+#   bench/run.sh [BUILD_DIR]     (default: build, relative to the repository root)
+#
+# The build directory is configured as a Release build when it is not one yet. The corpus
+# is made once, in BUILD_DIR/bench-corpus, and kept for later runs with the same settings.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-build}"
+case "$build" in
+    /*) ;;
+    *) build="$root/$build" ;;
+esac
+
+source_dir="$root/../shared/corpus/po2013"
+lines=1000000
+# Several modules in one file, or not Oberon-07.
+exclude=(BootLoad.Mod SmallPrograms.Mod ORC.Mod)
+runs=5
+
+corpus="$build/bench-corpus"
+bench="$build/bench/tarnwick-bench"
+
+if [ ! -d "$source_dir" ]; then
+    echo "run.sh: $source_dir not found; the benchmark needs the shared corpus beside the repository" >&2
+    exit 1
+fi
+
+build_type=""
+if [ -f "$build/CMakeCache.txt" ]; then
+    build_type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")"
+fi
+if [ "$build_type" != "Release" ]; then
+    echo "configuring $build as a Release build" >&2
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake --build "$build" --target tarnwick-bench -j"$(nproc)" >/dev/null
+
+# The request is kept beside the corpus, written only once generation has succeeded.
+request="source=$(cd "$source_dir" && pwd) lines=$lines exclude=${exclude[*]}"
+if [ ! -f "$corpus/request" ] || [ "$(cat "$corpus/request")" != "$request" ]; then
+    rm -rf "$corpus"
+    args=()
+    for e in "${exclude[@]}"; do
+        args+=(--exclude "$e")
+    done
+    "$bench" generate "$source_dir" "$corpus" "$lines" "${args[@]}" >/dev/null
+    printf '%s\n' "$request" >"$corpus/request"
+fi
+
+field() { # field NAME LINE: the value of NAME=... in a report line
+    sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<"$2"
+}
+
+best() { # best STAGE: the report line of the fastest of the runs
+    local line secs best_line="" best_secs=""
+    for ((i = 0; i < runs; i++)); do
+        line="$("$bench" "$1" "$corpus")"
+        secs="$(field seconds "$line")"
+        if [ -z "$best_secs" ] || awk -v a="$secs" -v b="$best_secs" 'BEGIN { exit !(a < b) }'; then
+            best_secs="$secs"
+            best_line="$line"
+        fi
+    done
+    printf '%s\n' "$best_line"
+}
+
+read_line="$(best read)"
+scan_line="$(best scan)"
+
+if [ "$(field lines "$read_line")" != "$(field lines "$scan_line")" ] ||
+   [ "$(field bytes "$read_line")" != "$(field bytes "$scan_line")" ]; then
+    echo "run.sh: read and scan saw different inputs:" >&2
+    printf '  %s\n  %s\n' "$read_line" "$scan_line" >&2
+    exit 1
+fi
+
+awk -v corpus="$corpus" -v runs="$runs" \
+    -v files="$(field files "$scan_line")" -v bytes="$(field bytes "$scan_line")" \
+    -v lines="$(field lines "$scan_line")" -v tokens="$(field tokens "$scan_line")" \
+    -v errors="$(field errors "$scan_line")" \
+    -v rs="$(field seconds "$read_line")" -v rr="$(field peak_rss_kb "$read_line")" \
+    -v ss="$(field seconds "$scan_line")" -v sr="$(field peak_rss_kb "$scan_line")" '
+BEGIN {
+    printf "corpus  %s\n", corpus
+    printf "        %d files, %d lines, %.1f MB, %d tokens, %d scanner diagnostics\n", \
+        files, lines, bytes / 1e6, tokens, errors
+    printf "\n%-6s %10s %10s %12s %10s   (best of %d runs)\n", "stage", "seconds", "MB/s", "lines/s", "peak RSS", runs
+    printf "%-6s %10.4f %10.1f %12.0f %7.1f MB\n", "read", rs, bytes / 1e6 / rs, lines / rs, rr / 1024
+    printf "%-6s %10.4f %10.1f %12.0f %7.1f MB\n", "scan", ss, bytes / 1e6 / ss, lines / ss, sr / 1024
+    printf "\nscan time / read time: %.1f;  %.2f M tokens/s\n", ss / rs, tokens / ss / 1e6
+}'
