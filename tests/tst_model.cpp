@@ -1,0 +1,670 @@
+#include "lexer/Errors.h"
+#include "lexer/Lexer.h"
+#include "syntax/Parser.h"
+#include "ModelFixture.h"
+#include <QBuffer>
+#include <QtTest>
+
+using namespace Ob;
+using Test::Loaded;
+typedef CodeModel CM;
+typedef QMap<QString, QByteArray> Files;
+
+Q_DECLARE_METATYPE(Files)
+
+class TestModel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void globalScope();
+    void kindsAndLabels();
+    void driver_data();
+    void driver();
+    void importAlias();
+    void sharedStub();
+    void cycles();
+    void unreadableFile();
+    void loadTwice();
+    void syntaxErrorKeepsModules();
+
+    void declarations();
+    void procedureSignature();
+    void declarationErrors_data();
+    void declarationErrors();
+    void cyclicDeclarations_data();
+    void cyclicDeclarations();
+
+    void resolutionErrors_data();
+    void resolutionErrors();
+    void resolvesTo_data();
+    void resolvesTo();
+    void stubMembers();
+    void stubProcedureParameters();
+    void stubVariables();
+    void silentResolutionChangesNothing();
+    void typeCases();
+    void statementsRewritten();
+    void expressionTypes_data();
+    void expressionTypes();
+    void positionLookup();
+    void usesOfModule();
+};
+
+void TestModel::globalScope()
+{
+    CodeModel m;
+    m.clear();
+    CM::GlobalScope* g = m.getGlobalScope();
+    QCOMPARE(g->findByName("LONGINT"), g->findByName("INTEGER"));
+    QCOMPARE(g->findByName("LONGINT"), static_cast<CM::NamedThing*>(g->intType));
+    QCOMPARE(g->intType->name, QByteArray("INTEGER"));
+    QCOMPARE(g->findByName("LONGREAL"), static_cast<CM::NamedThing*>(g->realType));
+    CM::Type* byte = dynamic_cast<CM::Type*>(g->findByName("BYTE"));
+    QVERIFY(byte && byte->kind == CM::Type::BYTE);
+    QVERIFY(!g->findByName("STRING") && !g->findByName("NIL") && !g->findByName("TRUE"));
+    QCOMPARE(g->types.size(), 8);
+    QCOMPARE(g->stringType->kind, int(CM::Type::STRING));
+    QVERIFY(g->stringType->scope == nullptr && g->stringType->name.isEmpty());
+    QCOMPARE(g->builtins.size(), 19);
+    QStringList names;
+    for (CM::Element* e : g->builtins)
+    {
+        QCOMPARE(e->scope, static_cast<CM::Scope*>(g));
+        names << QString::fromLatin1(e->name);
+    }
+    QCOMPARE(names.join(' '), QString("ABS ODD LEN LSL ASR ROR FLOOR FLT ORD CHR INC DEC INCL EXCL NEW ASSERT PACK UNPK LED"));
+    QCOMPARE(g->names.size(), 6 + 2 + 19);
+    QVERIFY(g->modules.isEmpty() && g->outer == nullptr && g->name.isEmpty());
+}
+
+void TestModel::kindsAndLabels()
+{
+    CodeModel m;
+    m.clear();
+    CM::GlobalScope* g = m.getGlobalScope();
+    QCOMPARE(g->intType->typeName(), QByteArray("BasicType"));
+    QCOMPARE(g->nilType->typeName(), QByteArray("BasicType"));
+    QCOMPARE(g->builtins[CM::Element::ASR - 1]->typeName(), QByteArray("Predefined"));
+    QCOMPARE(g->typeName(), QByteArray("GlobalScope"));
+    CM::Element unknown;
+    QVERIFY(unknown.typeName().isEmpty());
+    CM::TypeAlias alias;
+    QVERIFY(alias.typeName().isEmpty());
+    CM::Type t;
+    QCOMPARE(t.getType(), &t);
+    QCOMPARE(QByteArray(CM::Element::kindLabel(0)), QByteArray("?"));
+    QCOMPARE(QByteArray(CM::Element::kindLabel(CM::Element::StubProc)), QByteArray("StubProc"));
+    QCOMPARE(QByteArray(CM::Type::kindLabel(CM::Type::ProcRef)), QByteArray("ProcRef"));
+    QCOMPARE(QByteArray(CM::Type::kindLabel(CM::Type::Unknown)), QByteArray("?"));
+}
+
+void TestModel::driver_data()
+{
+    QTest::addColumn<Files>("files");
+    QTest::addColumn<QStringList>("diagnostics");
+    QTest::addColumn<QString>("modules");
+    QTest::newRow("duplicate module") << Files{ { "A.Mod", "MODULE A; END A." }, { "B.Mod", "MODULE A; (* c *) END A." } }
+        << QStringList{ "ERR: \"B.Mod\" : 1 : 8 : error: duplicate name: 'A'" } << "A";
+    QTest::newRow("named like a predeclared procedure") << Files{ { "L.Mod", "MODULE LED; END LED." } }
+        << QStringList{ "ERR: \"L.Mod\" : 1 : 8 : error: duplicate name: 'LED'" } << "";
+    QTest::newRow("named like a basic type") << Files{ { "L.Mod", "MODULE LONGINT; END LONGINT." } }
+        << QStringList{ "ERR: \"L.Mod\" : 1 : 8 : error: duplicate name: 'LONGINT'" } << "";
+    QTest::newRow("two modules in one file") << Files{ { "T.Mod", "MODULE Z; END Z.\nMODULE Y; IMPORT Z; END Y." } }
+        << QStringList() << "Z Y";
+    QTest::newRow("stubs after parsed modules") << Files{ { "A.Mod", "MODULE A; IMPORT Q, P; END A." } }
+        << QStringList() << "A Q P";
+    QTest::newRow("self import") << Files{ { "S.Mod", "MODULE S; IMPORT S; END S." } }
+        << QStringList{ "ERR: \"S.Mod\" : 0 : 0 : error: module 'S' has circular import dependencies" } << "S";
+    QTest::newRow("import of a non-module") << Files{ { "A.Mod", "MODULE A; IMPORT INTEGER; END A." } }
+        << QStringList{ "ERR: \"A.Mod\" : 1 : 18 : error: 'INTEGER' is not a module" } << "A";
+}
+
+void TestModel::driver()
+{
+    QFETCH(Files, files);
+    Loaded l(files);
+    QTEST(l.diagnostics(), "diagnostics");
+    QStringList names;
+    for (CM::Module* m : l.model.getGlobalScope()->modules)
+        names << QString::fromLatin1(m->name);
+    QTEST(names.join(' '), "modules");
+    QCOMPARE(l.ok, l.diagnostics().filter("ERR: ").isEmpty());
+}
+
+void TestModel::importAlias()
+{
+    Loaded l(Files{ { "X.Mod", "MODULE X; IMPORT Z := Y; END X." }, { "Y.Mod", "MODULE Y; END Y." } });
+    QCOMPARE(l.diagnostics(), QStringList());
+    CM::Module* x = l.module("X");
+    CM::Module* y = l.module("Y");
+    QCOMPARE(x->names.value("Z"), static_cast<CM::NamedThing*>(y));
+    QVERIFY(!x->names.contains("Y"));
+    QCOMPARE(x->imports, QList<CM::Module*>{ y });
+    QCOMPARE(y->importedBy, QList<CM::Module*>{ x });
+    QCOMPARE(l.declOf("X.Mod", "Z :="), QString("Module Y @1"));
+    QCOMPARE(l.usesOf(y), (QStringList{ "Y.Mod:1:8", "X.Mod:1:18" }));
+    // the order of analysis follows the imports, whatever the order of the files
+    QCOMPARE(l.log.filter("analyzing").size(), 2);
+    QVERIFY(l.log.filter("analyzing").first().endsWith("Y.Mod\""));
+}
+
+void TestModel::sharedStub()
+{
+    Loaded l(Files{ { "A.Mod", "MODULE A; IMPORT Z; END A." }, { "B.Mod", "MODULE B; IMPORT Z; END B." } });
+    CM::Module* z = l.module("Z");
+    QVERIFY(z && z->isStub());
+    QCOMPARE(z->importedBy, (QList<CM::Module*>{ l.module("A"), l.module("B") }));
+    QCOMPARE(l.log.filter("synthesizing module").size(), 1);
+    QCOMPARE(l.log.filter("synthesizing module").first(), QString("INF: synthesizing module \"Z\""));
+
+    Loaded off(Files{ { "A.Mod", "MODULE A; IMPORT Z; END A." } }, false);
+    QCOMPARE(off.diagnostics(), QStringList{ "ERR: \"A.Mod\" : 1 : 18 : error: imported module 'Z' not found" });
+    QVERIFY(!off.module("Z"));
+}
+
+void TestModel::cycles()
+{
+    Loaded l(Files{ { "A.Mod", "MODULE A; IMPORT B; END A." }, { "B.Mod", "MODULE B; IMPORT A; END B." },
+                    { "C.Mod", "MODULE C; IMPORT A; BEGIN x := 1 END C." },
+                    { "D.Mod", "MODULE D; BEGIN x := 1 END D." } });
+    QCOMPARE(l.diagnostics(), (QStringList{
+        "ERR: \"A.Mod\" : 0 : 0 : error: module 'A' has circular import dependencies",
+        "ERR: \"B.Mod\" : 0 : 0 : error: module 'B' has circular import dependencies",
+        "ERR: \"C.Mod\" : 0 : 0 : error: module 'C' has circular import dependencies",
+        "ERR: \"D.Mod\" : 1 : 17 : error: ident 'x' not found",
+        "ERR: \"D.Mod\" : 1 : 17 : error: cannot assign to 'x'" }));
+    QCOMPARE(l.log.filter("analyzing").size(), 1);
+    // statements of modules that were not analysed keep the parser's rule id
+    const SynTree* seq = CodeModel::findFirstChild(l.module("C")->decl, Rule_StatementSequence);
+    QCOMPARE(int(seq->children.first()->children.first()->token.type), int(Rule_assignmentOrProcedureCall));
+}
+
+void TestModel::unreadableFile()
+{
+    // a directory cannot be read as a file, not even by root
+    Loaded l(Files{ { "A.Mod", "MODULE A; END A." } });
+    QVERIFY(QDir().mkpath(l.path("B.Mod")));
+    QVERIFY(Test::writeFile(l.path("B.Mod/x.txt"), "x"));
+    CodeModel& m = l.model;
+    Test::MessageCapture cap;
+    const bool ok = m.parseFiles({ l.path("A.Mod"), l.path("B.Mod") });
+    QVERIFY(ok);
+    QCOMPARE(cap.lines.filter("cannot open").size(), 1);
+    QCOMPARE(cap.lines.filter("cannot open").first(), QString("W \"B.Mod\" : 0 : 0 : warning: cannot open file for reading"));
+    QCOMPARE(m.getErrs()->errorCount(), 0);
+}
+
+void TestModel::loadTwice()
+{
+    Loaded l(Files{ { "A.Mod", "MODULE A; (* a *) IMPORT B, Q; VAR x: B.T; BEGIN x.f := Q.y END A." },
+                    { "B.Mod", "MODULE B; (* b *) TYPE T* = RECORD f*: INTEGER END; END B." } });
+    const QStringList first = l.log;
+    const QList<Token> comments = l.model.getComments(l.path("A.Mod"));
+    l.load();
+    QCOMPARE(l.log, first);
+    QCOMPARE(l.model.getComments(l.path("A.Mod")).size(), comments.size());
+    QCOMPARE(l.model.getComments(l.path("A.Mod")).first().text, QByteArray("(* a *)"));
+    QCOMPARE(l.usesOf(l.module("B")).size(), 3);
+    QCOMPARE(l.model.getGlobalScope()->modules.size(), 3);
+    l.model.clear();
+    QVERIFY(l.model.getGlobalScope()->modules.isEmpty());
+    QVERIFY(l.model.getComments(l.path("A.Mod")).isEmpty());
+}
+
+void TestModel::syntaxErrorKeepsModules()
+{
+    Loaded l(Files{ { "A.Mod", "MODULE A; IMPORT B; END A." }, { "B.Mod", "MODULE B; VAR x INTEGER; END B." } });
+    QCOMPARE(l.log, (QStringList{ "INF: parsing \"" + l.path("A.Mod") + "\"", "INF: parsing \"" + l.path("B.Mod") + "\"",
+                                  "ERR: \"B.Mod\" : 1 : 17 : error: ':' expected in Ob::Parser::VariableDeclaration",
+                                  "ERR: terminating because of syntax errors" }));
+    QVERIFY(!l.ok);
+    QCOMPARE(l.model.getGlobalScope()->modules.size(), 2);
+    QVERIFY(l.module("A")->imports.isEmpty());
+    QCOMPARE(l.declOf("A.Mod", "A;"), QString("Module A @1"));
+}
+
+
+namespace
+{
+    QByteArray module(const QByteArray& body)
+    {
+        return "MODULE M;\n" + body + "\nEND M.";
+    }
+
+    QStringList names(const QList<CM::Element*>& elems)
+    {
+        QStringList res;
+        for (const CM::Element* e : elems)
+            res << QString::fromLatin1(e->name);
+        return res;
+    }
+}
+
+void TestModel::declarations()
+{
+    Loaded l(Files{ { "M.Mod", module(
+        "CONST c* = 1; d = c;\n"
+        "TYPE T* = RECORD x: INTEGER END; U = T; P = POINTER TO T;\n"
+        "  A = ARRAY 2, 3 OF CHAR; F = PROCEDURE (a, b, c, d, e, f, g, h, i, j, k, l: INTEGER);\n"
+        "VAR a, b*: RECORD x: INTEGER END; v: T;\n"
+        "PROCEDURE Q; END Q;") } });
+    QCOMPARE(l.diagnostics(), QStringList());
+    CM::Module* m = l.module("M");
+    QCOMPARE(names(m->getConsts()), (QStringList{ "c", "d" }));
+    QCOMPARE(names(m->getVars()), (QStringList{ "a", "b", "v" }));
+    QVERIFY(m->getConsts()[0]->isPublic && !m->getConsts()[1]->isPublic && m->getVars()[1]->isPublic);
+    // two variables of one declaration share its one anonymous record
+    QCOMPARE(m->getVars()[0]->type, m->getVars()[1]->type);
+    QCOMPARE(m->getVars()[0]->type->kind, int(CM::Type::Record));
+    QStringList named;
+    for (CM::Type* t : m->getNamedTypes())
+        named << QString::fromLatin1(t->name + ':' + t->typeName());
+    QCOMPARE(named, (QStringList{ "T:Record", "U:TypeRef", "P:Pointer", "A:Array", "F:ProcRef" }));
+    CM::Type* a = dynamic_cast<CM::Type*>(m->names.value("A"));
+    QCOMPARE(a->expr->token.line, 4);
+    QCOMPARE(CodeModel::flatten(a->expr)->token.text, QByteArray("2"));
+    QCOMPARE(a->baseType->kind, int(CM::Type::Array));
+    QCOMPARE(CodeModel::flatten(a->baseType->expr)->token.text, QByteArray("3"));
+    QCOMPARE(a->baseType->baseType->kind, int(CM::Type::TypeRef));
+    CM::Type* f = dynamic_cast<CM::Type*>(m->names.value("F"));
+    QCOMPARE(f->members.keys().mid(0, 5), (QList<QByteArray>{ "_0", "_1", "_10", "_11", "_2" }));
+    QCOMPARE(f->members.value("_0")->name, QByteArray("a"));
+    CM::Type* u = dynamic_cast<CM::Type*>(m->names.value("U"));
+    QCOMPARE(u->deref(), dynamic_cast<CM::Type*>(m->names.value("T")));
+    QCOMPARE(m->procs.size(), 1);
+    QCOMPARE(m->procs[0]->outer, static_cast<CM::Scope*>(m));
+    // every declaration is a use of itself
+    QCOMPARE(l.declOf("M.Mod", "d ="), QString("Constant d @2"));
+    QCOMPARE(l.declOf("M.Mod", "x:", 1), QString("Variable x @3"));
+}
+
+void TestModel::procedureSignature()
+{
+    Loaded l(Files{ { "M.Mod", module(
+        "VAR g: INTEGER;\n"
+        "PROCEDURE P(VAR a: ARRAY OF CHAR; b: INTEGER): INTEGER;\n"
+        "  VAR g: CHAR;\n"
+        "  PROCEDURE Q; VAR r: INTEGER; BEGIN r := b; g := 0X; INC(r) END Q;\n"
+        "BEGIN RETURN b END P;") } });
+    QCOMPARE(l.diagnostics(), QStringList());
+    CM::Procedure* p = l.module("M")->procs.first();
+    QCOMPARE(p->params.size(), 2);
+    CM::Element* a = p->params[0];
+    QVERIFY(a->isVarParam && !p->params[1]->isVarParam);
+    QCOMPARE(a->type->kind, int(CM::Type::Array));
+    QVERIFY(a->type->expr == nullptr);
+    QCOMPARE(a->type->baseType->deref(), l.model.getGlobalScope()->charType);
+    QCOMPARE(p->returnType->kind, int(CM::Type::TypeRef));
+    QCOMPARE(p->types.size(), 5); // the result, a's element and open array, b's type, the local g's
+    QCOMPARE(p->body.size(), 1);
+    QCOMPARE(int(p->body.first()->token.type), int(Rule_ReturnStatement));
+    // nested lookup: the procedure's parameter, then its own local, then the predeclared
+    QCOMPARE(l.declOf("M.Mod", "b; g"), QString("Variable b @3"));
+    QCOMPARE(l.declOf("M.Mod", "g := 0X"), QString("Variable g @4"));
+    QCOMPARE(l.declOf("M.Mod", "INC"), QString("Predefined INC"));
+}
+
+void TestModel::declarationErrors_data()
+{
+    QTest::addColumn<QByteArray>("src");
+    QTest::addColumn<QStringList>("diagnostics");
+    QTest::newRow("duplicate in module") << module("VAR x: INTEGER; x: CHAR;")
+        << QStringList{ "ERR: \"M.Mod\" : 2 : 17 : error: duplicate name: 'x'" };
+    QTest::newRow("local named like a parameter") << module("PROCEDURE P(a: INTEGER); VAR a: CHAR; END P;")
+        << QStringList{ "ERR: \"M.Mod\" : 2 : 30 : error: duplicate name: 'a'" };
+    QTest::newRow("local named like a global is fine") << module("VAR a: INTEGER; PROCEDURE P; VAR a: CHAR; END P;")
+        << QStringList();
+    QTest::newRow("duplicate field") << module("TYPE R = RECORD a: INTEGER; a: CHAR END;")
+        << QStringList{ "ERR: \"M.Mod\" : 2 : 29 : error: duplicate name: 'a'" };
+    QTest::newRow("duplicate procedure dropped with its body") << module("PROCEDURE P; END P; PROCEDURE P; BEGIN y := 1 END P;")
+        << QStringList{ "ERR: \"M.Mod\" : 2 : 31 : error: duplicate name: 'P'" };
+    QTest::newRow("name of an import") << QByteArray("MODULE M; IMPORT O; VAR O: INTEGER; END M.")
+        << QStringList{ "ERR: \"M.Mod\" : 1 : 25 : error: duplicate name: 'O'" };
+    QTest::newRow("pointer to a basic type") << module("TYPE P = POINTER TO INTEGER;")
+        << QStringList{ "ERR: \"M.Mod\" : 2 : 6 : error: POINTER type not pointing to RECORD" };
+    QTest::newRow("pointer to a later record") << module("TYPE P = POINTER TO R; R = RECORD END;") << QStringList();
+    QTest::newRow("base not a record") << module("TYPE B = INTEGER; R = RECORD (B) END;")
+        << QStringList{ "ERR: \"M.Mod\" : 2 : 19 : error: base type not a RECORD type" };
+    QTest::newRow("stub type as pointer base") << QByteArray("MODULE M; IMPORT S; TYPE P = POINTER TO S.T; R = RECORD (S.T) END; END M.")
+        << QStringList{ "ERR: \"M.Mod\" : 1 : 26 : error: POINTER type not pointing to RECORD",
+                        "ERR: \"M.Mod\" : 1 : 46 : error: base type not a RECORD type" };
+    QTest::newRow("not a type") << module("VAR v: INTEGER; w: v;")
+        << QStringList{ "ERR: \"M.Mod\" : 2 : 20 : error: qualident doesn't reference a type" };
+    QTest::newRow("unknown type") << module("VAR w: Nothing;")
+        << QStringList{ "ERR: \"M.Mod\" : 2 : 8 : error: local ident 'Nothing' not found" };
+}
+
+void TestModel::declarationErrors()
+{
+    QFETCH(QByteArray, src);
+    Loaded l(Files{ { "M.Mod", src } });
+    QTEST(l.diagnostics(), "diagnostics");
+}
+
+void TestModel::cyclicDeclarations_data()
+{
+    QTest::addColumn<QByteArray>("src");
+    QTest::addColumn<QStringList>("diagnostics");
+    QTest::newRow("types") << module("TYPE A = B; B = A; C = A; VAR x: C; BEGIN x.f := 1")
+        << QStringList{ "ERR: \"M.Mod\" : 2 : 10 : error: type 'A' is defined in terms of itself",
+                        "ERR: \"M.Mod\" : 2 : 17 : error: type 'B' is defined in terms of itself",
+                        "ERR: \"M.Mod\" : 2 : 43 : error: ident 'x.f' not found",
+                        "ERR: \"M.Mod\" : 2 : 43 : error: cannot assign to 'x.f'" };
+    QTest::newRow("self") << module("TYPE A = A;")
+        << QStringList{ "ERR: \"M.Mod\" : 2 : 10 : error: type 'A' is defined in terms of itself" };
+    QTest::newRow("records") << module("TYPE R = RECORD (S) a: INTEGER END; S = RECORD (R) END; VAR r: R; BEGIN r.b := 1")
+        << QStringList{ "ERR: \"M.Mod\" : 2 : 6 : error: record type extends itself",
+                        "ERR: \"M.Mod\" : 2 : 37 : error: record type extends itself",
+                        "ERR: \"M.Mod\" : 2 : 73 : error: ident 'r.b' not found",
+                        "ERR: \"M.Mod\" : 2 : 73 : error: cannot assign to 'r.b'" };
+    QTest::newRow("record through a pointer") << module("TYPE P = POINTER TO R; R = RECORD (P) END;")
+        << QStringList{ "ERR: \"M.Mod\" : 2 : 24 : error: base type not a RECORD type" };
+    QTest::newRow("array of itself") << module("TYPE A = ARRAY 2 OF A; VAR a: A; BEGIN a[0][1][1] := a[1]") << QStringList();
+    QTest::newRow("constants") << module("CONST a = b; b = a + 1; c = a; VAR x: INTEGER; BEGIN x := c")
+        << QStringList{ "ERR: \"M.Mod\" : 2 : 7 : error: constant 'a' is defined in terms of itself",
+                        "ERR: \"M.Mod\" : 2 : 14 : error: constant 'b' is defined in terms of itself" };
+    QTest::newRow("constant typed where declared") << module("CONST N = 8; K = N; PROCEDURE P; CONST N = K; BEGIN END P;")
+        << QStringList();
+}
+
+void TestModel::cyclicDeclarations()
+{
+    QFETCH(QByteArray, src);
+    Loaded l(Files{ { "M.Mod", src } });
+    QTEST(l.diagnostics(), "diagnostics");
+    CM::Module* m = l.module("M");
+    for (CM::Element* c : m->getConsts())
+        l.model.typeOfExpression(m, c->expr);
+    for (CM::Procedure* p : m->procs)
+        for (CM::Element* c : p->getConsts())
+            QCOMPARE(l.model.typeOfExpression(p, c->expr), l.model.getGlobalScope()->intType);
+}
+
+void TestModel::resolutionErrors_data()
+{
+    QTest::addColumn<Files>("files");
+    QTest::addColumn<QStringList>("diagnostics");
+    const QByteArray r = "TYPE R = RECORD f: INTEGER END; P = POINTER TO R;\n"
+                         "VAR r: R; p: P; i: INTEGER; a: ARRAY 10 OF REAL;\n";
+    QTest::newRow("unknown first name") << Files{ { "M.Mod", module("BEGIN y := 1") } }
+        << QStringList{ "ERR: \"M.Mod\" : 2 : 7 : error: ident 'y' not found",
+                        "ERR: \"M.Mod\" : 2 : 7 : error: cannot assign to 'y'" };
+    QTest::newRow("unknown field") << Files{ { "M.Mod", module(r + "BEGIN i := p.g") } }
+        << QStringList{ "ERR: \"M.Mod\" : 4 : 12 : error: ident 'p.g' not found" };
+    QTest::newRow("field of an integer") << Files{ { "M.Mod", module(r + "BEGIN i := i.f") } }
+        << QStringList{ "ERR: \"M.Mod\" : 4 : 12 : error: invalid operation '.f' on designator 'i'" };
+    QTest::newRow("index of a real") << Files{ { "M.Mod", module(r + "BEGIN i := a[1][2]") } }
+        << QStringList{ "ERR: \"M.Mod\" : 4 : 14 : error: invalid operation '[,]' on designator 'a[,]'" };
+    QTest::newRow("two indexes of one dimension") << Files{ { "M.Mod", module(r + "BEGIN i := a[1, 2]") } }
+        << QStringList{ "ERR: \"M.Mod\" : 4 : 12 : error: invalid operation '[,]' on designator 'a'" };
+    QTest::newRow("field of an array gives up") << Files{ { "M.Mod", module(r + "BEGIN i := a.f") } } << QStringList();
+    QTest::newRow("call of a constant") << Files{ { "M.Mod", module("CONST c = 1; BEGIN c()") } }
+        << QStringList{ "ERR: \"M.Mod\" : 2 : 20 : error: invalid operation '()' on designator 'c'" };
+    QTest::newRow("assignment to a call") << Files{ { "M.Mod", module("PROCEDURE F; END F;\nBEGIN F() := 2") } }
+        << QStringList{ "ERR: \"M.Mod\" : 3 : 7 : error: cannot assign to 'F()'" };
+    QTest::newRow("module through a module") << Files{ { "M.Mod", "MODULE M; IMPORT A; BEGIN A.B.x := 1 END M." },
+                                                        { "A.Mod", "MODULE A; IMPORT B; END A." }, { "B.Mod", "MODULE B; VAR x*: INTEGER; END B." } }
+        << QStringList{ "ERR: \"M.Mod\" : 1 : 29 : error: modules cannot be idirectly designated 'A.B'",
+                        "ERR: \"M.Mod\" : 1 : 27 : error: cannot assign to 'A.B.x'" };
+    QTest::newRow("not imported") << Files{ { "M.Mod", "MODULE M; VAR t: B.T; BEGIN B.x := 1 END M." },
+                                            { "B.Mod", "MODULE B; TYPE T* = INTEGER; VAR x*: INTEGER; END B." } }
+        << QStringList{ "ERR: \"M.Mod\" : 1 : 18 : error: module 'B' not imported",
+                        "ERR: \"M.Mod\" : 1 : 29 : error: module 'B' not imported",
+                        "ERR: \"M.Mod\" : 1 : 29 : error: cannot assign to 'B.x'" };
+    QTest::newRow("not imported under its own name") << Files{ { "M.Mod", "MODULE M; IMPORT Z := B; BEGIN B.x := 1 END M." },
+                                                               { "B.Mod", "MODULE B; VAR x*: INTEGER; END B." } }
+        << QStringList{ "ERR: \"M.Mod\" : 1 : 32 : error: module 'B' not imported",
+                        "ERR: \"M.Mod\" : 1 : 32 : error: cannot assign to 'B.x'" };
+    QTest::newRow("type not in module") << Files{ { "M.Mod", "MODULE M; IMPORT B; VAR t: B.T; END M." }, { "B.Mod", "MODULE B; END B." } }
+        << QStringList{ "ERR: \"M.Mod\" : 1 : 28 : error: ident 'T' not found in module 'B'" };
+    QTest::newRow("member not in module") << Files{ { "M.Mod", "MODULE M; IMPORT B; BEGIN B.x := 1 END M." }, { "B.Mod", "MODULE B; END B." } }
+        << QStringList{ "ERR: \"M.Mod\" : 1 : 27 : error: ident 'B.x' not found",
+                        "ERR: \"M.Mod\" : 1 : 27 : error: cannot assign to 'B.x'" };
+    QTest::newRow("qualifier not a module") << Files{ { "M.Mod", module("VAR i: INTEGER; t: i.T;") } }
+        << QStringList{ "ERR: \"M.Mod\" : 2 : 20 : error: referenced 'i' is not a module" };
+    QTest::newRow("members of a missing module never name loaded modules")
+        << Files{ { "M.Mod", "MODULE M; IMPORT G; BEGIN G.D(1) END M." }, { "D.Mod", "MODULE D; END D." } } << QStringList();
+}
+
+void TestModel::resolutionErrors()
+{
+    QFETCH(Files, files);
+    Loaded l(files);
+    QTEST(l.diagnostics(), "diagnostics");
+}
+
+void TestModel::resolvesTo_data()
+{
+    QTest::addColumn<QByteArray>("src");
+    QTest::addColumn<QByteArray>("at");
+    QTest::addColumn<QString>("decl");
+    const QByteArray decls = module(
+        "TYPE R = RECORD f: INTEGER; next: P END; P = POINTER TO R; S = RECORD (R) g: CHAR END; Q = POINTER TO S;\n"
+        "  G = ARRAY 8, 8 OF R; F = PROCEDURE (x: INTEGER): P;\n"
+        "VAR p: P; q: Q; r: R; g: G; fp: F; i: INTEGER;\n"
+        "PROCEDURE Call(x: INTEGER): P; RETURN NIL END Call;\n"
+        "BEGIN\n"
+        "  i := p.f; i := p^.f; i := p.next.next^.f; i := q.f; i := q.g; i := g[1, 2].f;\n"
+        "  i := p(Q).g; i := Call(i).f; i := fp(i).next.f; p := r.next;\n"
+        "  FOR i := 0 TO i - 1 DO END");
+    QTest::newRow("implicit dereference") << decls << QByteArray("f; i := p^") << "Variable f @2";
+    QTest::newRow("explicit dereference") << decls << QByteArray("f; i := p.next.next") << "Variable f @2";
+    QTest::newRow("through fields") << decls << QByteArray("next^") << "Variable next @2";
+    QTest::newRow("inherited field") << decls << QByteArray("f; i := q.g") << "Variable f @2";
+    QTest::newRow("own field") << decls << QByteArray("g; i := g[") << "Variable g @2";
+    QTest::newRow("two indexes, two dimensions") << decls << QByteArray("f;\n") << "Variable f @2";
+    QTest::newRow("type guard") << decls << QByteArray("Q).g") << "Pointer Q @2";
+    QTest::newRow("field after a guard") << decls << QByteArray("g; i := Call") << "Variable g @2";
+    QTest::newRow("result of a call") << decls << QByteArray("f; i := fp") << "Variable f @2";
+    QTest::newRow("call of a procedure variable") << decls << QByteArray("f; p := r") << "Variable f @2";
+    QTest::newRow("record field") << decls << QByteArray("next;\n") << "Variable next @2";
+    QTest::newRow("the FOR variable is not a use") << decls << QByteArray("i := 0 TO") << "<none>";
+    QTest::newRow("but its bounds are") << decls << QByteArray("i - 1") << "Variable i @4";
+}
+
+void TestModel::resolvesTo()
+{
+    QFETCH(QByteArray, src);
+    QFETCH(QByteArray, at);
+    Loaded l(Files{ { "M.Mod", src } });
+    QCOMPARE(l.diagnostics(), QStringList());
+    QTEST(l.declOf("M.Mod", at), "decl");
+}
+
+void TestModel::stubMembers()
+{
+    Loaded l(Files{ { "M.Mod", module(
+        "IMPORT S; VAR c: CHAR; t: S.T;\n"
+        "BEGIN S.x := 3; S.x := \"a\"; IF S.b THEN END; c := S.f(1); S.Ln; t.g := c; c := S.x") } });
+    QCOMPARE(l.diagnostics(), QStringList());
+    CM::Module* s = l.module("S");
+    QStringList members;
+    for (CM::Element* e : s->elems)
+        members << QString("%1:%2:%3").arg(QString::fromLatin1(e->name), CM::Element::kindLabel(e->kind),
+                                          e->type ? CM::Type::kindLabel(e->type->deref()->kind) : "-");
+    QCOMPARE(members, (QStringList{ "x:Variable:INTEGER", "b:?:-", "f:StubProc:CHAR", "Ln:StubProc:-" }));
+    for (CM::Element* e : s->elems)
+        QVERIFY(e->isPublic && !e->decl && !e->id && e->scope == s);
+    QCOMPARE(s->elems[2]->params.size(), 1);
+    CM::Type* t = dynamic_cast<CM::Type*>(s->names.value("T"));
+    QCOMPARE(t->kind, int(CM::Type::Record));
+    QCOMPARE(t->members.keys(), QList<QByteArray>{ "g" });
+    QCOMPARE(l.log.filter("synthesizing").mid(0, 4), (QStringList{
+        "INF: synthesizing module \"S\"", "INF: synthesizing type \"T\" in module \"S\"",
+        "INF: synthesizing member \"x\" in module \"S\"", "INF: synthesizing member \"b\" in module \"S\"" }));
+    QVERIFY(l.log.contains("INF: synthesizing field \"g\" in record \"T\" of module \"S\""));
+    // a second reference finds the member made by the first
+    QCOMPARE(l.use("M.Mod", "x := \"a\"").decl, static_cast<CM::NamedThing*>(s->elems[0]));
+    QCOMPARE(l.usesOf(s->elems[0]).size(), 3);
+}
+
+void TestModel::stubProcedureParameters()
+{
+    Loaded l(Files{ { "M.Mod", module(
+        "IMPORT S; VAR a, m: INTEGER; c: CHAR;\n"
+        "BEGIN S.f(a, c); S.f(c); m := S.max(S.max(a, m), 1); S.v.w := 1; S.v(1); S.u := S.v") } });
+    QCOMPARE(l.diagnostics(), (QStringList{
+        "WRN: stubed member \"v\" of module \"S\" first seen as Variable redeclaring to StubProc",
+        "WRN: unknown type of expression in \"" + l.path("M.Mod") + "\" 3 : 81" }));
+    CM::Module* s = l.module("S");
+    CM::Element* f = dynamic_cast<CM::Element*>(s->names.value("f"));
+    QCOMPARE(names(f->params), (QStringList{ "_0", "_1" }));
+    QCOMPARE(f->params[0]->type->deref(), l.model.getGlobalScope()->intType);
+    QCOMPARE(f->params[1]->type->deref(), l.model.getGlobalScope()->charType);
+    QVERIFY(f->expr && f->params[1]->expr);
+    CM::Element* max = dynamic_cast<CM::Element*>(s->names.value("max"));
+    QCOMPARE(names(max->params), (QStringList{ "_0", "_1" }));
+    QCOMPARE(max->type->deref(), l.model.getGlobalScope()->intType);
+    CM::Element* v = dynamic_cast<CM::Element*>(s->names.value("v"));
+    QCOMPARE(v->kind, int(CM::Element::StubProc));
+    QCOMPARE(v->type->kind, int(CM::Type::Record));
+    QCOMPARE(v->type->members.keys(), QList<QByteArray>{ "w" });
+    QVERIFY(s->types.contains(v->type));
+}
+
+void TestModel::stubVariables()
+{
+    Loaded l(Files{ { "M.Mod", module("IMPORT S; VAR i: INTEGER; BEGIN S.v.w := 1; i := S.v.z; S.a[1] := \"x\"; S.v.w := 2") } });
+    CM::Element* v = dynamic_cast<CM::Element*>(l.module("S")->names.value("v"));
+    QCOMPARE(v->kind, int(CM::Element::Variable));
+    QVERIFY(v->type->name.isEmpty() && v->type->scope == l.module("S"));
+    QCOMPARE(v->type->members.keys(), (QList<QByteArray>{ "w", "z" }));
+    CM::Element* w = dynamic_cast<CM::Element*>(v->type->members.value("w"));
+    QCOMPARE(w->type, l.model.getGlobalScope()->intType);
+    CM::Element* z = dynamic_cast<CM::Element*>(v->type->members.value("z"));
+    QCOMPARE(z->type->deref(), l.model.getGlobalScope()->intType); // the expected type, i's
+    QCOMPARE(l.usesOf(w).size(), 2);
+}
+
+void TestModel::silentResolutionChangesNothing()
+{
+    Loaded l(Files{ { "M.Mod", module("IMPORT S; BEGIN IF S.b THEN END") } });
+    CM::Module* m = l.module("M");
+    CM::Module* s = l.module("S");
+    QBuffer in;
+    in.setData("MODULE T; BEGIN S.b(1); S.q.r := 1; S.b.c := 2 END T.");
+    in.open(QIODevice::ReadOnly);
+    Lexer lex;
+    lex.setStream(&in, "T.Mod");
+    Parser parser(&lex, nullptr);
+    parser.Parse();
+    const SynTree* seq = CodeModel::findFirstChild(parser.root.children.first(), Rule_StatementSequence);
+    for (const SynTree* stat : seq->children)
+    {
+        SynTree* designator = stat->children.first()->children.first();
+        l.model.resolveDesignator(m, designator);
+        l.model.typeOfExpression(m, designator);
+    }
+    CM::Element* b = dynamic_cast<CM::Element*>(s->names.value("b"));
+    QCOMPARE(b->kind, int(CM::Element::Unknown));
+    QVERIFY(b->params.isEmpty() && b->type == nullptr);
+    QCOMPARE(s->elems.size(), 1);
+    QVERIFY(s->types.isEmpty());
+}
+
+void TestModel::typeCases()
+{
+    Loaded l(Files{ { "M.Mod", module(
+        "TYPE S = POINTER TO SD; SD = RECORD END; C = POINTER TO CD; CD = RECORD (SD) radius: INTEGER END;\n"
+        "  Q = POINTER TO QD; QD = RECORD (SD) side: INTEGER END;\n"
+        "VAR p, x, y: S;\n"
+        "BEGIN\n"
+        "  CASE p OF C: p.radius := 1 | Q: p.side := 2 END;\n"
+        "  CASE p OF S: CASE p OF C: p.radius := 3 END END;\n"
+        "  CASE x OF C: x := y | Q: x.side := x.side END") } });
+    QCOMPARE(l.diagnostics(), QStringList());
+    QCOMPARE(l.declOf("M.Mod", "radius := 1"), QString("Variable radius @2"));
+    QCOMPARE(l.declOf("M.Mod", "side := 2"), QString("Variable side @3"));
+    QCOMPARE(l.declOf("M.Mod", "radius := 3"), QString("Variable radius @2"));
+    QCOMPARE(l.declOf("M.Mod", "C: p"), QString("Pointer C @2"));
+    QCOMPARE(l.declOf("M.Mod", "p.side"), QString("Variable p @4"));
+    QCOMPARE(l.declOf("M.Mod", "y |"), QString("<none>")); // assigned to the narrowed variable: not walked
+    QCOMPARE(l.declOf("M.Mod", "x.side END"), QString("Variable x @4"));
+    CM::NamedThing* p = l.module("M")->names.value("p");
+    QCOMPARE(l.usesOf(p).size(), 1 + 3 + 3);
+}
+
+void TestModel::statementsRewritten()
+{
+    Loaded l(Files{ { "M.Mod", module("VAR x: INTEGER; PROCEDURE P; END P; BEGIN x := 1; P; P(); WHILE x > 0 DO DEC(x) END") } });
+    QStringList ids;
+    for (const SynTree* s : l.module("M")->body)
+        ids << ruleName(s->token.type);
+    QCOMPARE(ids, (QStringList{ "assignment", "ProcedureCall", "ProcedureCall", "WhileStatement" }));
+    const SynTree* dec = l.module("M")->body.last()->children[3]->children[0]->children[0];
+    QCOMPARE(int(dec->token.type), int(Rule_ProcedureCall));
+}
+
+namespace
+{
+    QString typeText(const CM::Type* t)
+    {
+        if (t == nullptr)
+            return "null";
+        if (t->kind == CM::Type::TypeRef)
+            return QString("ref ") + (t->deref() ? CM::Type::kindLabel(t->deref()->kind) : "?");
+        return CM::Type::kindLabel(t->kind);
+    }
+}
+
+void TestModel::expressionTypes_data()
+{
+    QTest::addColumn<QByteArray>("expr");
+    QTest::addColumn<QString>("type");
+    const char* const rows[][2] = {
+        { "a OR b", "BOOLEAN" }, { "S.u OR b", "BOOLEAN" }, { "a & b", "BOOLEAN" }, { "~a", "BOOLEAN" },
+        { "x = 1", "BOOLEAN" }, { "-x", "ref INTEGER" }, { "1 + 2.5", "INTEGER" }, { "2.5 * x", "REAL" },
+        { "(x)", "ref INTEGER" }, { "P()", "ref INTEGER" }, { "P", "null" }, { "{1, 2}", "SET" },
+        { "\"s\"", "STRING" }, { "NIL", "NIL" }, { "0DX", "null" }, { "TRUE", "BOOLEAN" },
+        { "ABS(x)", "ref INTEGER" }, { "ABS(x, x)", "null" }, { "ODD(x)", "BOOLEAN" }, { "LEN(ar)", "INTEGER" },
+        { "CHR(65)", "CHAR" }, { "FLT(x)", "REAL" }, { "k", "INTEGER" }, { "r.f", "ref CHAR" },
+        { "ar[1]", "ref REAL" }, { "S.u", "null" },
+    };
+    for (const auto& r : rows)
+        QTest::newRow(r[0]) << QByteArray(r[0]) << QString(r[1]);
+}
+
+void TestModel::expressionTypes()
+{
+    QFETCH(QByteArray, expr);
+    Loaded l(Files{ { "M.Mod", module(
+        "IMPORT S; CONST k = 5; e = " + expr + ";\n"
+        "VAR a, b: BOOLEAN; x: INTEGER; ar: ARRAY 3 OF REAL; r: RECORD f: CHAR END;\n"
+        "PROCEDURE P(): INTEGER; RETURN 1 END P;") } });
+    CM::Module* m = l.module("M");
+    QTEST(typeText(l.model.typeOfExpression(m, m->getConsts().last()->expr)), "type");
+}
+
+void TestModel::positionLookup()
+{
+    const QByteArray src = module("VAR value: INTEGER;\nBEGIN value := value + 1");
+    Loaded l(Files{ { "M.Mod", src } });
+    const QString path = l.path("M.Mod");
+    const CM::NamedThing* value = l.module("M")->names.value("value");
+    for (int col : { 7, 9, 12 }) // first letter, inside, just after the last letter
+        QCOMPARE(l.model.findSymbolBySourcePos(path, 3, col).decl, value);
+    QVERIFY(!l.model.findSymbolBySourcePos(path, 3, 1).decl);  // BEGIN
+    QVERIFY(!l.model.findSymbolBySourcePos(path, 3, 13).decl); // the blank after it
+    QVERIFY(!l.model.findSymbolBySourcePos(path, 9, 1).id);
+    QVERIFY(!l.model.findSymbolBySourcePos("other", 3, 7).id);
+    QCOMPARE(l.model.findSymbolBySourcePos(path, 3, 16).id->token.column, quint16(16));
+    QCOMPARE(l.usesOf(value), (QStringList{ "M.Mod:2:5", "M.Mod:3:7", "M.Mod:3:16" }));
+    QCOMPARE(l.model.getUsage(value, path).size(), 3);
+    QVERIFY(l.model.getUsage(value, "elsewhere").isEmpty());
+
+    Loaded off(Files{ { "M.Mod", src } }, true, false);
+    QVERIFY(!off.model.findSymbolBySourcePos(off.path("M.Mod"), 3, 7).decl);
+    QVERIFY(off.model.getUsage(off.module("M")->names.value("value")).isEmpty());
+}
+
+void TestModel::usesOfModule()
+{
+    Loaded l(Files{ { "A.Mod", "MODULE A; IMPORT B, X := B; VAR i: INTEGER; BEGIN i := B.x; i := X.x END A." },
+                    { "B.Mod", "MODULE B; VAR x*: INTEGER; END B." } });
+    QCOMPARE(l.diagnostics(), QStringList());
+    QCOMPARE(l.usesOf(l.module("B")), (QStringList{ "B.Mod:1:8", "A.Mod:1:18", "A.Mod:1:21", "A.Mod:1:56", "A.Mod:1:66" }));
+    QCOMPARE(l.module("A")->imports.size(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestModel)
+#include "tst_model.moc"
