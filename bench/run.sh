@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Scanner throughput on a generated corpus of about a million lines, next to the cost of
-# only reading the same files.
+# Throughput of each stage of a load (scan, parse, the whole load into the code model) on a
+# generated corpus of about a million lines, next to the cost of only reading the same files.
 #
 #   bench/run.sh [BUILD_DIR]     (default: build, relative to the repository root)
 #
@@ -17,8 +17,9 @@ esac
 
 source_dir="$root/../shared/corpus/po2013"
 lines=1000000
-# Several modules in one file, or not Oberon-07.
-exclude=(BootLoad.Mod SmallPrograms.Mod ORC.Mod)
+# Files outside the grammar: several modules or text around them, LOOP, a procedure type as
+# a formal type, a string over two lines. The modules that import Graphics get a stub.
+exclude=(BootLoad.Mod SmallPrograms.Mod ORC.Mod EBNF.Mod Graphics.Mod Net.Mod Tools.Mod)
 runs=5
 
 corpus="$build/bench-corpus"
@@ -70,6 +71,8 @@ best() { # best STAGE: the report line of the fastest of the runs
 
 read_line="$(best read)"
 scan_line="$(best scan)"
+parse_line="$(best parse)"
+load_line="$(best load)"
 
 if [ "$(field lines "$read_line")" != "$(field lines "$scan_line")" ] ||
    [ "$(field bytes "$read_line")" != "$(field bytes "$scan_line")" ]; then
@@ -81,15 +84,25 @@ fi
 awk -v corpus="$corpus" -v runs="$runs" \
     -v files="$(field files "$scan_line")" -v bytes="$(field bytes "$scan_line")" \
     -v lines="$(field lines "$scan_line")" -v tokens="$(field tokens "$scan_line")" \
-    -v errors="$(field errors "$scan_line")" \
+    -v errors="$(field errors "$load_line")" -v nodes="$(field nodes "$parse_line")" \
+    -v modules="$(field modules "$load_line")" \
     -v rs="$(field seconds "$read_line")" -v rr="$(field peak_rss_kb "$read_line")" \
-    -v ss="$(field seconds "$scan_line")" -v sr="$(field peak_rss_kb "$scan_line")" '
+    -v ss="$(field seconds "$scan_line")" -v sr="$(field peak_rss_kb "$scan_line")" \
+    -v ps="$(field seconds "$parse_line")" -v pr="$(field peak_rss_kb "$parse_line")" \
+    -v ls="$(field seconds "$load_line")" -v lr="$(field peak_rss_kb "$load_line")" '
+function row(name, secs, rss) {
+    printf "%-6s %10.4f %10.1f %12.0f %7.1f MB\n", name, secs, bytes / 1e6 / secs, lines / secs, rss / 1024
+}
 BEGIN {
     printf "corpus  %s\n", corpus
-    printf "        %d files, %d lines, %.1f MB, %d tokens, %d scanner diagnostics\n", \
-        files, lines, bytes / 1e6, tokens, errors
+    printf "        %d files, %d lines, %.1f MB, %d tokens, %d tree nodes, %d modules with stubs\n", \
+        files, lines, bytes / 1e6, tokens, nodes, modules
+    printf "        %d diagnostics of the load (the modules of the excluded files are stubs)\n", errors
     printf "\n%-6s %10s %10s %12s %10s   (best of %d runs)\n", "stage", "seconds", "MB/s", "lines/s", "peak RSS", runs
-    printf "%-6s %10.4f %10.1f %12.0f %7.1f MB\n", "read", rs, bytes / 1e6 / rs, lines / rs, rr / 1024
-    printf "%-6s %10.4f %10.1f %12.0f %7.1f MB\n", "scan", ss, bytes / 1e6 / ss, lines / ss, sr / 1024
-    printf "\nscan time / read time: %.1f;  %.2f M tokens/s\n", ss / rs, tokens / ss / 1e6
+    row("read", rs, rr)
+    row("scan", ss, sr)
+    row("parse", ps, pr)
+    row("load", ls, lr)
+    printf "\nscan / read %.1f    parse / scan %.2f    load / parse %.2f    %.2f M tokens/s\n", \
+        ss / rs, ps / ss, ls / ps, tokens / ss / 1e6
 }'

@@ -3,7 +3,9 @@
 
 #include "lexer/Errors.h"
 #include "lexer/Lexer.h"
+#include "model/CodeModel.h"
 #include "model/SourceFiles.h"
+#include "syntax/Parser.h"
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -26,7 +28,9 @@ namespace
         "usage:\n"
         "  tarnwick-bench generate SRC_DIR OUT_DIR LINES [--exclude NAME]...\n"
         "  tarnwick-bench read FILE_OR_DIR...\n"
-        "  tarnwick-bench scan FILE_OR_DIR...\n";
+        "  tarnwick-bench scan FILE_OR_DIR...\n"
+        "  tarnwick-bench parse FILE_OR_DIR...\n"
+        "  tarnwick-bench load FILE_OR_DIR...\n";
 
     // The model driver reads its files through the scanner in pieces of this size.
     const qint64 ReadChunk = 64 * 1024;
@@ -117,10 +121,66 @@ namespace
         c.extra.emplace_back("tokens", tokens);
     }
 
+    qint64 nodeCount(const Ob::SynTree* n)
+    {
+        qint64 count = 1;
+        for (const Ob::SynTree* c : n->children)
+            count += nodeCount(c);
+        return count;
+    }
+
+    // Parses as the model driver does and keeps every tree until all files are parsed, so
+    // that the peak memory is that of holding them all.
+    void parseFiles(const QStringList& files, Counts& c)
+    {
+        Ob::Errors errs(nullptr, true);
+        std::vector<Ob::SynTree*> trees;
+        qint64 nodes = 0;
+        for (const QString& path : files)
+        {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly))
+            {
+                c.unreadable++;
+                continue;
+            }
+            Ob::Lexer lex;
+            lex.setStream(&f, path);
+            lex.setErrors(&errs);
+            lex.setIgnoreComments(false);
+            Ob::Parser parser(&lex, &errs);
+            parser.Parse();
+            for (Ob::SynTree* t : parser.root.children)
+            {
+                nodes += nodeCount(t);
+                trees.push_back(t);
+            }
+            parser.root.children.clear();
+        }
+        c.errors = errs.errorCount();
+        c.extra.emplace_back("nodes", nodes);
+        c.extra.emplace_back("modules", qint64(trees.size()));
+        for (Ob::SynTree* t : trees)
+            delete t;
+    }
+
+    // The whole load of the window: parse, analysis, stubs and the cross-reference index.
+    void loadFiles(const QStringList& files, Counts& c)
+    {
+        Ob::CodeModel model;
+        model.setSynthesize(true);
+        model.setTrackIds(true);
+        model.parseFiles(files);
+        c.errors = model.getErrs()->errorCount();
+        c.extra.emplace_back("modules", qint64(model.getGlobalScope()->modules.size()));
+    }
+
     // A further stage is one more function that fills Counts, and one more row here.
     const Stage s_stages[] = {
         { "read", readFiles },
         { "scan", scanFiles },
+        { "parse", parseFiles },
+        { "load", loadFiles },
     };
 
     // procfs files claim a size of 0, so they are read the C way.
@@ -177,6 +237,15 @@ namespace
         timer.start();
         stage.run(files, c);
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        if (c.files == 0)
+        {
+            // the stage did not look at the bytes itself: the figures come from reading them
+            Counts sizes;
+            readFiles(files, sizes);
+            c.files = sizes.files;
+            c.bytes = sizes.bytes;
+            c.lines = sizes.lines;
+        }
         report(stage.name, c, seconds);
         return c.unreadable ? 1 : 0;
     }
@@ -413,12 +482,11 @@ namespace
         return 0;
     }
 
-    // Later stages log progress at debug level for every file; that is noise here.
+    // The load logs progress and every diagnostic; that is noise here (the errors are counted).
     void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& msg)
     {
-        if (type == QtDebugMsg || type == QtInfoMsg)
-            return;
-        std::fprintf(stderr, "%s\n", qPrintable(msg));
+        if (type == QtFatalMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(msg));
     }
 }
 

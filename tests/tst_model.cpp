@@ -48,6 +48,7 @@ private slots:
     void expressionTypes();
     void positionLookup();
     void usesOfModule();
+    void deepButValid();
 };
 
 void TestModel::globalScope()
@@ -664,6 +665,19 @@ void TestModel::usesOfModule()
     QCOMPARE(l.diagnostics(), QStringList());
     QCOMPARE(l.usesOf(l.module("B")), (QStringList{ "B.Mod:1:8", "A.Mod:1:18", "A.Mod:1:21", "A.Mod:1:56", "A.Mod:1:66" }));
     QCOMPARE(l.module("A")->imports.size(), 2);
+}
+
+// Nesting just inside the parser's limit goes through every pass that recurses over the tree.
+void TestModel::deepButValid()
+{
+    const QByteArray parens = QByteArray("(\n").repeated(700) + "x" + QByteArray(")\n").repeated(700);
+    const QByteArray negations = QByteArray("~").repeated(2900);
+    const QByteArray ifs = QByteArray("IF b THEN\n").repeated(900) + "x := 1" + QByteArray(" END\n").repeated(900);
+    Loaded l(Files{ { "M.Mod", module("VAR x: INTEGER; b: BOOLEAN;\nBEGIN x := " + parens + "; b := " + negations
+                                      + "b;\n" + ifs) } });
+    QCOMPARE(l.diagnostics(), QStringList());
+    QCOMPARE(l.model.typeOfExpression(l.module("M"), l.module("M")->body.first()->children.last())->deref(),
+             l.model.getGlobalScope()->intType);
 }
 
 QTEST_GUILESS_MAIN(TestModel)
