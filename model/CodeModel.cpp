@@ -73,6 +73,7 @@ bool CodeModel::parseFiles(const QStringList& files)
     if (d_errs->syntaxErrorCount() != 0)
     {
         qCritical() << "terminating because of syntax errors";
+        sortUses();
         return false;
     }
     qDebug() << "checking dependencies...";
@@ -82,15 +83,13 @@ bool CodeModel::parseFiles(const QStringList& files)
     {
         if (m->isStub())
             continue;
-        const QString path = m->decl->token.sourcePath;
-        qDebug() << "analyzing" << path;
+        qDebug() << "analyzing" << m->decl->token.sourcePath;
         processDeclarations(m, m->decl);
         resolveTypeRefs(m);
         checkTypes(m);
         processBodies(m);
-        if (d_trackIds)
-            sortUses(path);
     }
+    sortUses();
     return d_errs->errorCount() == 0;
 }
 
@@ -238,16 +237,16 @@ void CodeModel::addUse(SynTree* id, NamedThing* thing)
     d_usedBy[thing].append(id);
 }
 
-void CodeModel::sortUses(const QString& path)
+// Every file's uses in source order, also of files whose modules were not analysed, since the
+// position lookup relies on it.
+void CodeModel::sortUses()
 {
-    auto i = d_uses.find(path);
-    if (i == d_uses.end())
-        return;
-    std::stable_sort(i->begin(), i->end(), [](const IdentUse& a, const IdentUse& b) {
-        if (a.id->token.line != b.id->token.line)
-            return a.id->token.line < b.id->token.line;
-        return a.id->token.column < b.id->token.column;
-    });
+    for (QList<IdentUse>& uses : d_uses)
+        std::stable_sort(uses.begin(), uses.end(), [](const IdentUse& a, const IdentUse& b) {
+            if (a.id->token.line != b.id->token.line)
+                return a.id->token.line < b.id->token.line;
+            return a.id->token.column < b.id->token.column;
+        });
 }
 
 // The use list of a file is sorted by position, so the lookup is a binary search; of several

@@ -218,7 +218,7 @@ namespace Ob
         void resolveImports();
         QList<Module*> processingOrder();
         void addUse(SynTree* id, NamedThing* thing);
-        void sortUses(const QString& path);
+        void sortUses();
 
         void processDeclarations(Unit* unit, SynTree* node);
         bool checkNameUnique(Scope* scope, SynTree* ident);

@@ -175,6 +175,10 @@ void TestModel::cycles()
         "ERR: \"D.Mod\" : 1 : 17 : error: ident 'x' not found",
         "ERR: \"D.Mod\" : 1 : 17 : error: cannot assign to 'x'" }));
     QCOMPARE(l.log.filter("analyzing").size(), 1);
+    // identifiers of modules that were not analysed are still found
+    Loaded one(Files{ { "AB.Mod", "MODULE A;\n  IMPORT B;\nEND A.\nMODULE B;\n  IMPORT A;\nEND B." } });
+    QCOMPARE(one.model.findSymbolBySourcePos(one.path("AB.Mod"), 4, 8).decl, static_cast<CM::NamedThing*>(one.module("B")));
+    QCOMPARE(one.model.findSymbolBySourcePos(one.path("AB.Mod"), 2, 10).decl, static_cast<CM::NamedThing*>(one.module("B")));
     // statements of modules that were not analysed keep the parser's rule id
     const SynTree* seq = CodeModel::findFirstChild(l.module("C")->decl, Rule_StatementSequence);
     QCOMPARE(int(seq->children.first()->children.first()->token.type), int(Rule_assignmentOrProcedureCall));
