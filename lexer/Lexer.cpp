@@ -2,7 +2,8 @@
 #include "lexer/Errors.h"
 #include <QBuffer>
 #include <QFile>
-#include <QHash>
+#include <cstring>
+#include <vector>
 #include <cstring>
 
 namespace Ob
@@ -31,10 +32,71 @@ namespace
     inline char byteAt(const QByteArray& b, int i) { return i < b.size() ? b[i] : 0; }
     inline quint16 clamp16(int v) { return quint16(qBound(0, v, 0xffff)); }
 
-    QHash<QByteArray, QByteArray>& internTable()
+    // Open addressing over the interned texts; lookups take the bytes where they lie, so a
+    // text that is there already costs no allocation.
+    class InternTable
     {
-        static QHash<QByteArray, QByteArray> table;
+    public:
+        QByteArray intern(const char* data, int len)
+        {
+            if (d_used * 2 >= int(d_slots.size()))
+                grow();
+            const uint hash = qHashBits(data, size_t(len)) | 1; // 0 marks a free slot
+            const uint mask = uint(d_slots.size() - 1);
+            for (uint i = home(hash);; i = (i + 1) & mask)
+            {
+                Slot& slot = d_slots[i];
+                if (slot.hash == 0)
+                {
+                    slot.hash = hash;
+                    slot.text = QByteArray(data, len);
+                    d_used++;
+                    return slot.text;
+                }
+                if (slot.hash == hash && slot.text.size() == len && std::memcmp(slot.text.constData(), data, size_t(len)) == 0)
+                    return slot.text;
+            }
+        }
+    private:
+        struct Slot
+        {
+            uint hash = 0;
+            QByteArray text;
+        };
+        // The hash's low bits cluster; multiplying spreads them into the high bits taken here.
+        uint home(uint hash) const
+        {
+            return (hash * 0x9E3779B1u) >> d_shift;
+        }
+        void grow()
+        {
+            std::vector<Slot> old(qMax<size_t>(1024, d_slots.size() * 2));
+            old.swap(d_slots);
+            d_shift = 32 - uint(qCountTrailingZeroBits(uint(d_slots.size())));
+            const uint mask = uint(d_slots.size() - 1);
+            for (Slot& s : old)
+                if (s.hash != 0)
+                {
+                    uint i = home(s.hash);
+                    while (d_slots[i].hash != 0)
+                        i = (i + 1) & mask;
+                    d_slots[i] = std::move(s);
+                }
+        }
+        std::vector<Slot> d_slots;
+        uint d_shift = 32;
+        int d_used = 0;
+    };
+
+    InternTable& internTable()
+    {
+        static InternTable table;
         return table;
+    }
+
+    QByteArray intern(const char* data, int len)
+    {
+        return len == 0 ? QByteArray() : internTable().intern(data, len);
     }
 }
 
@@ -42,15 +104,7 @@ QByteArray internSymbol(const QByteArray& text)
 {
     if (text.isEmpty())
         return text;
-    QHash<QByteArray, QByteArray>& table = internTable();
-    auto i = table.find(text);
-    if (i == table.end())
-    {
-        // text may be raw data over a line buffer: keep a deep copy
-        const QByteArray own(text.constData(), text.size());
-        i = table.insert(own, own);
-    }
-    return i.value();
+    return internTable().intern(text.constData(), text.size());
 }
 
 void scanCommentBrackets(const QByteArray& text, int& pos, int& level)
@@ -184,7 +238,7 @@ Token Lexer::scan()
     if (t == Tok_Latt)
         return comment();
     if (t != Tok_Invalid)
-        return make(t, pos - d_colNr, QByteArray::fromRawData(d_line.constData() + d_colNr, pos - d_colNr));
+        return makeSymbol(t, pos - d_colNr);
     const QString msg = QString("unexpected character '%1' %2").arg(QChar(QLatin1Char(c))).arg(int(qint8(c)));
     return make(Tok_Invalid, 1, msg.toUtf8());
 }
@@ -198,11 +252,18 @@ Token Lexer::makeAt(quint16 type, int line, int column, int len, const QByteArra
 
 Token Lexer::make(quint16 type, int len, const QByteArray& text)
 {
-    const bool keepText = type == Tok_Comment || type == Tok_Invalid;
-    Token t = makeAt(type, d_lineNr, d_colNr + 1, len, keepText ? text : internSymbol(text));
+    Token t = makeAt(type, d_lineNr, d_colNr + 1, len, text);
     d_colNr += len;
     if (type == Tok_Invalid)
         reportInvalid(t);
+    return t;
+}
+
+// A token whose text is the len bytes at the column, interned.
+Token Lexer::makeSymbol(quint16 type, int len)
+{
+    Token t = makeAt(type, d_lineNr, d_colNr + 1, len, intern(d_line.constData() + d_colNr, len));
+    d_colNr += len;
     return t;
 }
 
@@ -217,12 +278,10 @@ Token Lexer::ident()
     int n = 1;
     while (d_colNr + n < d_line.size() && isIdentPart(d_line[d_colNr + n]))
         n++;
-    const QByteArray s = QByteArray::fromRawData(d_line.constData() + d_colNr, n);
-    int pos = 0;
-    const TokenType t = matchFixedToken(s, &pos);
-    if (t != Tok_Invalid && pos == n)
-        return make(t, n, QByteArray());
-    return make(Tok_ident, n, s);
+    const TokenType keyword = keywordType(d_line.constData() + d_colNr, n);
+    if (keyword != Tok_Invalid)
+        return make(keyword, n, QByteArray());
+    return makeSymbol(Tok_ident, n);
 }
 
 Token Lexer::number()
@@ -257,8 +316,7 @@ Token Lexer::number()
                 n++;
         }
     }
-    const int len = n - d_colNr;
-    return make(type, len, QByteArray::fromRawData(l.constData() + d_colNr, len));
+    return makeSymbol(type, n - d_colNr);
 }
 
 Token Lexer::string()
@@ -268,8 +326,7 @@ Token Lexer::string()
         n++;
     if (n < d_line.size() && d_line[n] == '"')
     {
-        const int len = n - d_colNr + 1;
-        return make(Tok_string, len, QByteArray::fromRawData(d_line.constData() + d_colNr, len));
+        return makeSymbol(Tok_string, n - d_colNr + 1);
     }
     return make(Tok_Invalid, d_line.size() - d_colNr + 1, "non-terminated string");
 }

@@ -37,6 +37,7 @@ namespace Ob
         Token fetch();
         Token scan();
         Token make(quint16 type, int len, const QByteArray& text);
+        Token makeSymbol(quint16 type, int len);
         Token makeAt(quint16 type, int line, int column, int len, const QByteArray& text) const;
         Token ident();
         Token number();

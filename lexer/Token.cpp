@@ -114,6 +114,40 @@ namespace
     }
 }
 
+namespace
+{
+    // The keywords by first letter, as a range of token types.
+    struct KeywordIndex
+    {
+        quint16 first[27];
+        quint8 length[Tok_MaxToken_];
+        KeywordIndex()
+        {
+            quint16 t = Tok_ARRAY;
+            for (int letter = 0; letter <= 26; letter++)
+            {
+                first[letter] = t;
+                while (letter < 26 && t < Tok_Specials_ && s_tokens[t].text[0] == 'A' + letter)
+                    t++;
+            }
+            for (int i = 0; i < Tok_MaxToken_; i++)
+                length[i] = quint8(std::strlen(s_tokens[i].text));
+        }
+    };
+    const KeywordIndex s_keywords;
+}
+
+TokenType keywordType(const char* bytes, int length)
+{
+    if (length < 2 || length > 9 || bytes[0] < 'A' || bytes[0] > 'Z')
+        return Tok_Invalid;
+    const int letter = bytes[0] - 'A';
+    for (quint16 t = s_keywords.first[letter]; t < s_keywords.first[letter + 1]; t++)
+        if (s_keywords.length[t] == length && std::memcmp(s_tokens[t].text, bytes, size_t(length)) == 0)
+            return TokenType(t);
+    return Tok_Invalid;
+}
+
 const char* tokenName(quint16 type)
 {
     return type < Tok_MaxToken_ ? s_tokens[type].name : "";

@@ -56,6 +56,9 @@ namespace Ob
     // Recognises one punctuation token or keyword at *pos (0 when pos is null) and
     // advances *pos past it; Tok_Invalid leaves *pos alone. Bytes past the end read as 0.
     TokenType matchFixedToken(const QByteArray& bytes, int* pos);
+
+    // The keyword whose text is exactly these bytes, else Tok_Invalid.
+    TokenType keywordType(const char* bytes, int length);
 }
 
 #endif

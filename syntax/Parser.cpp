@@ -14,12 +14,12 @@ public:
     Rule(Parser* p, quint16 id) : d_p(p)
     {
         SynTree* node = new SynTree(id, p->d_la);
-        p->d_stack.last()->children.append(node);
-        p->d_stack.append(node);
-        if (p->d_stack.size() > Parser::MaxDepth && !p->d_aborted)
+        p->d_stack.back()->children.append(node);
+        p->d_stack.push_back(node);
+        if (p->d_stack.size() > size_t(Parser::MaxDepth) && !p->d_aborted)
             p->abortTooDeep();
     }
-    ~Rule() { d_p->d_stack.removeLast(); }
+    ~Rule() { d_p->d_stack.pop_back(); }
 private:
     Parser* d_p;
 };
@@ -67,10 +67,10 @@ void Parser::Parse()
     d_cur = Token();
     d_la = Token();
     next();
-    d_stack.append(&root);
+    d_stack.push_back(&root);
     while (la(Tok_MODULE))
         module();
-    d_stack.removeLast();
+    d_stack.pop_back();
     if (d_aborted)
         return;
     if (la(0))
@@ -83,7 +83,7 @@ void Parser::next()
 {
     if (d_aborted)
         return;
-    d_cur = d_la;
+    d_cur = std::move(d_la);
     for (;;)
     {
         d_la = d_scanner->nextToken();
@@ -111,7 +111,7 @@ void Parser::addLeaf()
     case Tok_Comma: case Tok_Dot: case Tok_Colon: case Tok_Semi:
         return;
     default:
-        d_stack.last()->children.append(new SynTree(d_cur));
+        d_stack.back()->children.append(new SynTree(d_cur));
     }
 }
 
@@ -122,7 +122,7 @@ void Parser::expect(quint16 kind)
         next();
     else
     {
-        const QByteArray ctx = QByteArray("Ob::Parser::") + ruleName(d_stack.last()->token.type);
+        const QByteArray ctx = QByteArray("Ob::Parser::") + ruleName(d_stack.back()->token.type);
         error(kind, ctx.constData());
     }
     addLeaf();

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include "syntax/SynTree.h"
+#include <vector>
 
 namespace Ob
 {
@@ -104,7 +105,7 @@ namespace Ob
         Token d_cur;
         Token d_la;
         quint16 d_laKind = 0; // the look-ahead's type, Tok_Eof mapped to 0
-        QList<SynTree*> d_stack;
+        std::vector<SynTree*> d_stack;
         bool d_aborted = false;
     };
 

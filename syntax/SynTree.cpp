@@ -1,4 +1,5 @@
 #include "syntax/SynTree.h"
+#include <vector>
 
 namespace Ob
 {
@@ -22,7 +23,89 @@ namespace
                   "one name per rule");
 
     const int s_metaType = qRegisterMetaType<const Ob::SynTree*>("const Ob::SynTree*");
+
+    class NodePool
+    {
+    public:
+        void* take()
+        {
+            if (d_free == nullptr)
+                addChunk();
+            Free* f = d_free;
+            d_free = f->next;
+            d_live++;
+            return f;
+        }
+        void give(void* p)
+        {
+            Free* f = static_cast<Free*>(p);
+            f->next = d_free;
+            d_free = f;
+            if (--d_live == 0)
+                release();
+        }
+    private:
+        union Free
+        {
+            Free* next;
+            alignas(SynTree) char bytes[sizeof(SynTree)];
+        };
+        enum { ChunkNodes = 4096 };
+        void addChunk()
+        {
+            Free* chunk = static_cast<Free*>(::operator new(sizeof(Free) * ChunkNodes));
+            d_chunks.push_back(chunk);
+            for (int i = 0; i < ChunkNodes; i++)
+            {
+                chunk[i].next = d_free;
+                d_free = &chunk[i];
+            }
+        }
+        void release()
+        {
+            for (Free* chunk : d_chunks)
+                ::operator delete(chunk);
+            d_chunks.clear();
+            d_free = nullptr;
+        }
+        std::vector<Free*> d_chunks;
+        Free* d_free = nullptr;
+        qint64 d_live = 0;
+    };
+
+    NodePool& pool()
+    {
+        static NodePool p;
+        return p;
+    }
 }
+
+// Under AddressSanitizer every node is its own allocation, so that a stale pointer into a
+// freed tree is caught.
+#if defined(__SANITIZE_ADDRESS__)
+void* SynTree::operator new(size_t size)
+{
+    return ::operator new(size);
+}
+
+void SynTree::operator delete(void* p)
+{
+    ::operator delete(p);
+}
+#else
+void* SynTree::operator new(size_t size)
+{
+    Q_ASSERT(size == sizeof(SynTree));
+    Q_UNUSED(size);
+    return pool().take();
+}
+
+void SynTree::operator delete(void* p)
+{
+    if (p)
+        pool().give(p);
+}
+#endif
 
 const char* ruleName(quint16 id)
 {

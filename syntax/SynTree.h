@@ -38,6 +38,11 @@ namespace Ob
         explicit SynTree(const Token& t) : token(t) {}
         ~SynTree();
 
+        // Nodes come in the millions: they are taken from a pool, which is given back once
+        // the last node is gone. Like the scanner's intern table it serves one thread.
+        static void* operator new(size_t size);
+        static void operator delete(void* p);
+
         Token token;
         QList<SynTree*> children;
 
