@@ -73,6 +73,8 @@ namespace Ob
             Type* deref() const;
             // A field of this record or of its base records, nearest first.
             NamedThing* findField(const QByteArray& name) const;
+            // The record a record extends: its base, or the record a pointer base points to.
+            Type* baseRecord() const;
             static const char* kindLabel(int kind);
 
             int kind = Unknown;

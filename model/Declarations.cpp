@@ -164,10 +164,11 @@ Type* CodeModel::createParams(Unit* unit, SynTree* formals, QList<Element*>& par
         SynTree* formalType = lastChild(section);
         if (formalType == nullptr || formalType->token.type != Rule_FormalType)
             continue;
+        // ARRAY OF ARRAY OF T: one open array per ARRAY, so that every index finds its dimension
         Type* type = createTypeRef(unit, lastChild(formalType));
-        if (formalType->children.size() > 1)
+        for (int i = formalType->children.size() - 3; i >= 0; i -= 2)
         {
-            Type* open = newType(unit, Type::Array, formalType->children.first());
+            Type* open = newType(unit, Type::Array, formalType->children[i]);
             open->baseType = type;
             type = open;
         }
@@ -328,16 +329,10 @@ namespace
         return false;
     }
 
-    const CodeModel::Type* baseRecordOf(const CodeModel::Type* record)
-    {
-        const CodeModel::Type* b = record->baseType ? record->baseType->deref() : nullptr;
-        return b && b->kind == CodeModel::Type::Record ? b : nullptr;
-    }
-
     bool extendsItself(const CodeModel::Type* record)
     {
         QList<const CodeModel::Type*> seen;
-        for (const CodeModel::Type* b = baseRecordOf(record); b; b = baseRecordOf(b))
+        for (const CodeModel::Type* b = record->baseRecord(); b; b = b->baseRecord())
         {
             if (b == record)
                 return true;
@@ -365,7 +360,7 @@ void CodeModel::checkTypes(Unit* unit)
         else if (t->kind == Type::Record && t->baseType)
         {
             Type* base = t->baseType->kind == Type::TypeRef ? t->baseType->deref() : t->baseType;
-            if (base && base->kind != Type::Record)
+            if (base && base->kind != Type::Record && !t->baseRecord())
                 d_errs->error(Errors::Semantics, t->decl->token, tr("base type not a RECORD type"));
             else if (extendsItself(t))
                 d_errs->error(Errors::Semantics, t->decl->token, tr("record type extends itself"));

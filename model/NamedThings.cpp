@@ -18,12 +18,6 @@ namespace
         "TypeRef", "Array", "Record", "Pointer", "ProcRef" };
     static_assert(sizeof(s_typeLabels) / sizeof(s_typeLabels[0]) == Type::MaxKind, "one label per kind");
 
-    // The base record of a record, if its base is one.
-    const Type* baseRecord(const Type* r)
-    {
-        const Type* b = r->baseType ? r->baseType->deref() : nullptr;
-        return b && b->kind == Type::Record ? b : nullptr;
-    }
 }
 
 Element::~Element()
@@ -101,14 +95,23 @@ NamedThing* Type::findField(const QByteArray& name) const
             const auto i = fast->members.find(name);
             if (i != fast->members.end())
                 return i.value();
-            fast = baseRecord(fast);
+            fast = fast->baseRecord();
             if (fast == nullptr)
                 return nullptr;
         }
-        slow = baseRecord(slow);
+        slow = slow->baseRecord();
         if (slow == fast)
             return nullptr;
     }
+}
+
+// RECORD (P) with P a pointer to a record extends that record.
+Type* Type::baseRecord() const
+{
+    Type* b = baseType ? baseType->deref() : nullptr;
+    if (b && b->kind == Pointer && b->baseType)
+        b = b->baseType->deref();
+    return b && b->kind == Record ? b : nullptr;
 }
 
 NamedThing* CodeModel::Scope::findByName(const QByteArray& name) const

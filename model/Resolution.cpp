@@ -285,12 +285,14 @@ NamedThing* CodeModel::selectOnElement(Unit* scope, Element* e, const DesigPart&
         }
         return nullptr;
     }
-    // a member made up for a missing module: its uses show what it is
+    // a member made up for a missing module: its uses show what it is; S.f(T) with T a type
+    // is a call too, since nothing is known that could be guarded
     switch (part.kind)
     {
     case DesigPart::CallOp:
+    case DesigPart::TypeGuardOp:
         if (synthesize)
-            makeStubProc(scope, e, part.node, expectedType);
+            makeStubProc(scope, e, part.kind == DesigPart::CallOp ? part.node : nullptr, expectedType);
         return nullptr;
     case DesigPart::IdentOp:
         if (synthesize)

@@ -49,6 +49,8 @@ private slots:
     void positionLookup();
     void usesOfModule();
     void deepButValid();
+    void corpus_data();
+    void corpus();
 };
 
 void TestModel::globalScope()
@@ -330,6 +332,11 @@ void TestModel::declarationErrors_data()
     QTest::newRow("pointer to a later record") << module("TYPE P = POINTER TO R; R = RECORD END;") << QStringList();
     QTest::newRow("base not a record") << module("TYPE B = INTEGER; R = RECORD (B) END;")
         << QStringList{ "ERR: \"M.Mod\" : 2 : 19 : error: base type not a RECORD type" };
+    QTest::newRow("pointer as base") << module("TYPE B = POINTER TO BD; BD = RECORD x: INTEGER END; R = RECORD (B) END;\n"
+                                              "VAR r: R; BEGIN r.x := 1") << QStringList();
+    QTest::newRow("open array of open arrays") << module("PROCEDURE P(VAR m: ARRAY OF ARRAY OF INTEGER); BEGIN m[1, 2] := m[0][1] END P;")
+        << QStringList();
+    QTest::newRow("type as the argument of a stub") << module("IMPORT SYSTEM; CONST n = SYSTEM.SIZE(INTEGER);") << QStringList();
     QTest::newRow("stub type as pointer base") << QByteArray("MODULE M; IMPORT S; TYPE P = POINTER TO S.T; R = RECORD (S.T) END; END M.")
         << QStringList{ "ERR: \"M.Mod\" : 1 : 26 : error: POINTER type not pointing to RECORD",
                         "ERR: \"M.Mod\" : 1 : 46 : error: base type not a RECORD type" };
@@ -363,7 +370,7 @@ void TestModel::cyclicDeclarations_data()
                         "ERR: \"M.Mod\" : 2 : 73 : error: ident 'r.b' not found",
                         "ERR: \"M.Mod\" : 2 : 73 : error: cannot assign to 'r.b'" };
     QTest::newRow("record through a pointer") << module("TYPE P = POINTER TO R; R = RECORD (P) END;")
-        << QStringList{ "ERR: \"M.Mod\" : 2 : 24 : error: base type not a RECORD type" };
+        << QStringList{ "ERR: \"M.Mod\" : 2 : 24 : error: record type extends itself" };
     QTest::newRow("array of itself") << module("TYPE A = ARRAY 2 OF A; VAR a: A; BEGIN a[0][1][1] := a[1]") << QStringList();
     QTest::newRow("constants") << module("CONST a = b; b = a + 1; c = a; VAR x: INTEGER; BEGIN x := c")
         << QStringList{ "ERR: \"M.Mod\" : 2 : 7 : error: constant 'a' is defined in terms of itself",
@@ -682,6 +689,50 @@ void TestModel::deepButValid()
     QCOMPARE(l.diagnostics(), QStringList());
     QCOMPARE(l.model.typeOfExpression(l.module("M"), l.module("M")->body.first()->children.last())->deref(),
              l.model.getGlobalScope()->intType);
+}
+
+void TestModel::corpus_data()
+{
+    QTest::addColumn<QString>("dir");
+    QTest::addColumn<QStringList>("skip");
+    QTest::addColumn<QStringList>("faulty"); // the files whose own faults are reported
+    // LSV.Mod's doubled semicolon is mended on the copy; LSC.Mod uses an undeclared w and a
+    // misspelt field siz
+    QTest::newRow("lola2") << "lola2" << QStringList() << QStringList{ "LSC.Mod" };
+    // files outside the grammar are left out; Graphics then is a stub whose members are not
+    // all what its importers make of them; RISC.Mod calls ASH, which Oberon-07 does not have
+    QTest::newRow("po2013") << "po2013" << QStringList{ "BootLoad", "EBNF", "Graphics", "Net", "ORC", "SmallPrograms", "Tools" }
+        << QStringList{ "Curves.Mod", "Draw.Mod", "GraphicFrames.Mod", "RISC.Mod", "Rectangles.Mod" };
+    // T7Modules.obn has text after its module; T2TypeDeclarations.obn names in a local pointer
+    // type a record declared later in the same procedure, which is resolved to that local record
+    QTest::newRow("obnc passing") << "obnc-tests/obnc/passing" << QStringList{ "T7Modules" }
+        << QStringList{ "T2TypeDeclarations.Mod" };
+}
+
+void TestModel::corpus()
+{
+    if (!Test::haveCorpus())
+        QSKIP("../shared/corpus is not there");
+    QFETCH(QString, dir);
+    QFETCH(QStringList, skip);
+    Files files;
+    const QDir from(Test::corpusDir() + '/' + dir);
+    for (const QFileInfo& f : from.entryInfoList({ "*.Mod", "*.obn" }, QDir::Files))
+        if (!skip.contains(f.completeBaseName()))
+            files.insert(f.completeBaseName() + ".Mod", Test::readFile(f.filePath()));
+    if (files.contains("LSV.Mod"))
+        files["LSV.Mod"].replace("nofgen: INTEGER;;", "nofgen: INTEGER;");
+    Loaded l(files);
+    QStringList faulty;
+    for (const QString& line : l.diagnostics().filter("ERR: "))
+    {
+        const QString file = line.section('"', 1, 1);
+        if (!faulty.contains(file))
+            faulty << file;
+    }
+    faulty.sort();
+    QTEST(faulty, "faulty");
+    QVERIFY(l.log.filter("analyzing").size() >= files.size() - 1);
 }
 
 QTEST_GUILESS_MAIN(TestModel)
