@@ -36,6 +36,7 @@ private slots:
     void tokens();
     void tree();
     void tokensOfCorpus();
+    void check();
 private:
     QTemporaryDir d_tmp;
 };
@@ -49,6 +50,8 @@ void TestCli::usage_data()
     QTest::newRow("tokens of a missing file") << QStringList{ "tokens", "/nonexistent/A.Mod" };
     QTest::newRow("tree of a missing file") << QStringList{ "tree", "/nonexistent/A.Mod" };
     QTest::newRow("two files") << QStringList{ "tree", "a", "b" };
+    QTest::newRow("check without paths") << QStringList{ "check" };
+    QTest::newRow("check of nothing") << QStringList{ "check", "/nonexistent/dir" };
 }
 
 void TestCli::usage()
@@ -131,6 +134,29 @@ void TestCli::tokensOfCorpus()
         QVERIFY2(r.status == 0, qPrintable(f));
         QVERIFY2(r.out.endsWith(" 0 Tok_Eof\n"), qPrintable(f));
     }
+}
+
+void TestCli::check()
+{
+    const Run examples = cli({ "check", Test::examplesDir() });
+    QCOMPARE(examples.status, 0);
+    QVERIFY(examples.err.isEmpty());
+    QVERIFY(examples.out.startsWith("INF: parsing \"" + Test::examplesDir().toUtf8()));
+    QVERIFY(examples.out.contains("INF: checking dependencies...\n"));
+    QVERIFY(!examples.out.contains("ERR: ") && !examples.out.contains("WRN: "));
+
+    QTemporaryDir dir;
+    QVERIFY(Test::writeFile(dir.filePath("A.Mod"), "MODULE A; IMPORT B; BEGIN B.x := y END A."));
+    QVERIFY(Test::writeFile(dir.filePath("B.Mod"), "MODULE B; VAR x*: INTEGER; END B."));
+    const Run r = cli({ "check", dir.filePath("A.Mod") });
+    QCOMPARE(r.status, 1);
+    QCOMPARE(QString::fromUtf8(r.out), QString(
+        "INF: parsing \"%1/A.Mod\"\n"
+        "INF: parsing \"%1/B.Mod\"\n"
+        "INF: checking dependencies...\n"
+        "INF: analyzing \"%1/B.Mod\"\n"
+        "INF: analyzing \"%1/A.Mod\"\n"
+        "ERR: \"A.Mod\" : 1 : 34 : error: ident 'y' not found\n").arg(dir.path()));
 }
 
 QTEST_GUILESS_MAIN(TestCli)
