@@ -23,7 +23,23 @@ namespace
                   "one name per rule");
 
     const int s_metaType = qRegisterMetaType<const Ob::SynTree*>("const Ob::SynTree*");
+}
 
+// Under AddressSanitizer every node is its own allocation, so that a stale pointer into a
+// freed tree is caught.
+#if defined(__SANITIZE_ADDRESS__)
+void* SynTree::operator new(size_t size)
+{
+    return ::operator new(size);
+}
+
+void SynTree::operator delete(void* p)
+{
+    ::operator delete(p);
+}
+#else
+namespace
+{
     class NodePool
     {
     public:
@@ -80,19 +96,6 @@ namespace
     }
 }
 
-// Under AddressSanitizer every node is its own allocation, so that a stale pointer into a
-// freed tree is caught.
-#if defined(__SANITIZE_ADDRESS__)
-void* SynTree::operator new(size_t size)
-{
-    return ::operator new(size);
-}
-
-void SynTree::operator delete(void* p)
-{
-    ::operator delete(p);
-}
-#else
 void* SynTree::operator new(size_t size)
 {
     Q_ASSERT(size == sizeof(SynTree));
