@@ -1,13 +1,93 @@
 #include "cli/Cli.h"
+#include "cppgen/CppGen.h"
+#include "lexer/Errors.h"
+#include "model/CodeModel.h"
+#include <QDir>
+#include <QFile>
+#include <QtDebug>
 
 namespace Ob
 {
 namespace Cli
 {
 
-int translate(const QStringList&)
+namespace
 {
-    return usageError("translate is not there yet");
+    struct Options
+    {
+        QString out = ".";
+        QString nameSpace = "Tm";
+        QString package = "Tamsic";
+        bool runtime = false;
+        QStringList paths;
+    };
+
+    // As the Translate dialog takes its fields.
+    QString withoutBlanks(const QString& s)
+    {
+        return s.simplified().remove(' ');
+    }
+
+    // Returns an empty string when the arguments are fine, else the usage error.
+    QString parse(const QStringList& args, Options& o)
+    {
+        for (int i = 0; i < args.size(); i++)
+        {
+            const QString& a = args[i];
+            QString* value = a == "--out" ? &o.out : a == "--namespace" ? &o.nameSpace
+                             : a == "--package" ? &o.package : nullptr;
+            if (value)
+            {
+                if (i + 1 >= args.size())
+                    return QString("%1 expects a value").arg(a);
+                *value = args[++i];
+            }
+            else if (a == "--runtime")
+                o.runtime = true;
+            else if (a.startsWith("--"))
+                return QString("unknown option '%1'").arg(a);
+            else
+                o.paths << a;
+        }
+        if (o.paths.isEmpty())
+            return "translate expects at least one PATH";
+        o.nameSpace = withoutBlanks(o.nameSpace);
+        o.package = withoutBlanks(o.package);
+        return QString();
+    }
+
+    // The support header is built into the program, so that the output compiles as it stands.
+    bool writeRuntime(const Options& o)
+    {
+        QDir dir(o.out);
+        dir.mkpath(o.package.isEmpty() ? "." : o.package);
+        const QString path = dir.absoluteFilePath((o.package.isEmpty() ? "" : o.package + "/") + o.nameSpace + "_Global.h");
+        QFile from(":/runtime/Global.h");
+        QFile to(path);
+        if (from.open(QIODevice::ReadOnly) && to.open(QIODevice::WriteOnly) && to.write(from.readAll()) == from.size())
+            return true;
+        qCritical() << "cannot write" << path;
+        return false;
+    }
+}
+
+int translate(const QStringList& args)
+{
+    Options o;
+    const QString problem = parse(args, o);
+    if (!problem.isEmpty())
+        return usageError(problem);
+    logToStdout(true);
+    CodeModel model;
+    int status;
+    if (!load(model, o.paths, status))
+        return status;
+    qDebug() << "generating C++ files...";
+    CppGen gen(&model);
+    gen.translate(o.out, o.nameSpace, o.package);
+    const bool runtimeWritten = !o.runtime || writeRuntime(o);
+    qDebug() << "finished";
+    return model.getErrs()->errorCount() == 0 && runtimeWritten ? Ok : Failed;
 }
 
 }

@@ -23,6 +23,12 @@ namespace
         return t ? t->deref() : nullptr;
     }
 
+    bool isStubMember(const NamedThing* thing)
+    {
+        const Element* e = dynamic_cast<const Element*>(thing);
+        return e && !e->decl && !e->isPredefined();
+    }
+
     int indexCount(const DesigPart& part)
     {
         return part.node ? qMax(part.node->children.size(), 1) : 1;
@@ -185,6 +191,12 @@ CodeModel::Designator CodeModel::resolveDesignator(Unit* scope, SynTree* designa
                               tr("modules cannot be idirectly designated '%1'").arg(renderDesignator(parts.mid(0, i))));
             return parts;
         }
+        // S.f(T) with T a type is a call: nothing is known of a stub member that could be guarded
+        if (parts[i].kind == DesigPart::TypeGuardOp && isStubMember(before.thing))
+        {
+            parts[i] = selectorPart(designator->children[i - designator->children.first()->children.size() + 1]);
+            parts[i].kind = DesigPart::CallOp;
+        }
         Status status;
         NamedThing* thing = applySelector(scope, before.thing, parts[i], synthesize,
                                           i == parts.size() - 1 ? expectedType : nullptr, status);
@@ -285,14 +297,12 @@ NamedThing* CodeModel::selectOnElement(Unit* scope, Element* e, const DesigPart&
         }
         return nullptr;
     }
-    // a member made up for a missing module: its uses show what it is; S.f(T) with T a type
-    // is a call too, since nothing is known that could be guarded
+    // a member made up for a missing module: its uses show what it is
     switch (part.kind)
     {
     case DesigPart::CallOp:
-    case DesigPart::TypeGuardOp:
         if (synthesize)
-            makeStubProc(scope, e, part.kind == DesigPart::CallOp ? part.node : nullptr, expectedType);
+            makeStubProc(scope, e, part.node, expectedType);
         return nullptr;
     case DesigPart::IdentOp:
         if (synthesize)

@@ -140,6 +140,9 @@ public:
     template<std::size_t N> _ValArray(const T (&literal)[N]) : d_elems(literal), d_length(int(N)) {}
     template<class C, std::enable_if_t<std::is_same_v<C, char> && std::is_same_v<T, C>, int> = 0>
     _ValArray(C c) : d_elems(oberon_rt::oneCharString(c)), d_length(2) {}
+    // A character written in hexadecimal (9X) arrives as its ordinal.
+    template<class C, std::enable_if_t<std::is_same_v<C, int> && std::is_same_v<T, char>, int> = 0>
+    _ValArray(C c) : d_elems(oberon_rt::oneCharString(char(c))), d_length(2) {}
 
     const T& operator[](int i) const { return d_elems[oberon_rt::checked(i, d_length)]; }
     int length() const { return d_length; }
@@ -228,14 +231,15 @@ template<class A, class B> oberon_rt::ifStrings<A, B> operator>(const A& a, cons
 template<class A, class B> oberon_rt::ifStrings<A, B> operator>=(const A& a, const B& b) { return oberon_rt::compare(a, b) >= 0; }
 
 // Oberon's DIV and MOD round towards minus infinity: the remainder takes the divisor's sign.
-inline int DIV(int a, int b)
+// These and the other integer functions are constexpr, so constants may be made of them.
+constexpr int DIV(int a, int b)
 {
     if (b == 0)
         oberon_rt::trap("division by zero");
     return a / b - (a % b != 0 && (a < 0) != (b < 0));
 }
 
-inline int MOD(int a, int b)
+constexpr int MOD(int a, int b)
 {
     if (b == 0)
         oberon_rt::trap("division by zero");
@@ -243,18 +247,18 @@ inline int MOD(int a, int b)
     return r != 0 && (r < 0) != (b < 0) ? r + b : r;
 }
 
-inline int ABS(int x) { return x < 0 ? -x : x; }
-inline float ABS(float x) { return std::fabs(x); }
+constexpr int ABS(int x) { return x < 0 ? -x : x; }
+constexpr float ABS(float x) { return x < 0 ? -x : x; }
 // REAL literals are written as C++ double literals.
-inline double ABS(double x) { return std::fabs(x); }
+constexpr double ABS(double x) { return x < 0 ? -x : x; }
 
 template<class A> int LEN(const A& a) { return a.length(); }
 template<class T, std::size_t N> constexpr int LEN(const T (&)[N]) { return int(N); }
 
 // Shift counts are taken modulo 32, as the hardware of the Oberon machine does.
-inline int LSL(int x, int n) { return int(unsigned(x) << (n & 31)); }
-inline int ASR(int x, int n) { return x < 0 ? ~(~x >> (n & 31)) : x >> (n & 31); }
-inline int ROR(int x, int n)
+constexpr int LSL(int x, int n) { return int(unsigned(x) << (n & 31)); }
+constexpr int ASR(int x, int n) { return x < 0 ? ~(~x >> (n & 31)) : x >> (n & 31); }
+constexpr int ROR(int x, int n)
 {
     const unsigned u = unsigned(x);
     return int((u >> (n & 31)) | (u << ((32 - (n & 31)) & 31)));

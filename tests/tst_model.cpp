@@ -336,7 +336,8 @@ void TestModel::declarationErrors_data()
                                               "VAR r: R; BEGIN r.x := 1") << QStringList();
     QTest::newRow("open array of open arrays") << module("PROCEDURE P(VAR m: ARRAY OF ARRAY OF INTEGER); BEGIN m[1, 2] := m[0][1] END P;")
         << QStringList();
-    QTest::newRow("type as the argument of a stub") << module("IMPORT SYSTEM; CONST n = SYSTEM.SIZE(INTEGER);") << QStringList();
+    QTest::newRow("type as the argument of a stub") << module("IMPORT SYSTEM; VAR n: INTEGER; BEGIN n := SYSTEM.SIZE(INTEGER)")
+        << QStringList();
     QTest::newRow("stub type as pointer base") << QByteArray("MODULE M; IMPORT S; TYPE P = POINTER TO S.T; R = RECORD (S.T) END; END M.")
         << QStringList{ "ERR: \"M.Mod\" : 1 : 26 : error: POINTER type not pointing to RECORD",
                         "ERR: \"M.Mod\" : 1 : 46 : error: base type not a RECORD type" };
@@ -546,6 +547,17 @@ void TestModel::stubVariables()
     CM::Element* z = dynamic_cast<CM::Element*>(v->type->members.value("z"));
     QCOMPARE(z->type->deref(), l.model.getGlobalScope()->intType); // the expected type, i's
     QCOMPARE(l.usesOf(w).size(), 2);
+
+    // S.f(T) with T a type calls a stub procedure with one parameter
+    Loaded c(Files{ { "M.Mod", module("IMPORT SYSTEM; VAR n: INTEGER; BEGIN n := SYSTEM.SIZE(CHAR)") } });
+    SynTree* call = c.module("M")->body.first()->children.last()->children.first()->children.first()->children.first()->children.first()->children.first();
+    const CM::Designator parts = c.model.resolveDesignator(c.module("M"), call);
+    QCOMPARE(parts.size(), 3);
+    QCOMPARE(parts.last().kind, int(CM::DesigPart::CallOp));
+    CM::Element* size = dynamic_cast<CM::Element*>(c.module("SYSTEM")->names.value("SIZE"));
+    QCOMPARE(size->kind, int(CM::Element::StubProc));
+    QCOMPARE(size->params.size(), 1);
+    QCOMPARE(size->params.first()->type, c.model.getGlobalScope()->charType);
 }
 
 void TestModel::silentResolutionChangesNothing()
