@@ -34,7 +34,7 @@ namespace
 }
 
 NamedThingsMdl::Slot::Slot(Slot* owner, NamedThing* thing, quint8 kind)
-    : thing(thing), kind(kind), owner(owner)
+    : thing(thing), kind(kind), owner(owner), row(owner ? owner->children.size() : 0)
 {
     if (owner)
         owner->children.append(this);
@@ -151,7 +151,7 @@ NamedThingsMdl::Slot* NamedThingsMdl::slotOf(const QModelIndex& index) const
 
 QModelIndex NamedThingsMdl::indexOf(Slot* slot) const
 {
-    return createIndex(slot->owner->children.indexOf(slot), 0, slot);
+    return createIndex(slot->row, 0, slot);
 }
 
 void NamedThingsMdl::fillFromUnit(Slot* row, const CodeModel::Unit* unit)

@@ -40,6 +40,7 @@ namespace Ob
             quint8 kind;
             QList<Slot*> children;
             Slot* owner;
+            int row; // the position among the owner's children, for parent() in constant time
         private:
             Q_DISABLE_COPY(Slot)
         };
