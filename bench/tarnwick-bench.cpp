@@ -86,24 +86,32 @@ namespace
         }
     }
 
-    void scanFiles(const QStringList& files, Counts& c)
+    // Each source handed to a scanner set up as the model driver sets it up.
+    template<class F> void eachScanner(const QStringList& files, Counts& c, Ob::Errors& errs, F f)
     {
-        Ob::Errors errs(nullptr, false);
-        errs.setReportToConsole(false);
-        qint64 tokens = 0;
         for (const QString& path : files)
         {
-            QFile f(path);
-            if (!f.open(QIODevice::ReadOnly))
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
             {
                 c.unreadable++;
                 continue;
             }
             Ob::Lexer lex;
-            lex.setStream(&f, path);
+            lex.setStream(&file, path);
             lex.setErrors(&errs);
             lex.setIgnoreComments(false);
             lex.setPackComments(true);
+            f(lex, file);
+        }
+        c.errors = errs.errorCount();
+    }
+
+    void scanFiles(const QStringList& files, Counts& c)
+    {
+        Ob::Errors errs(nullptr, true);
+        qint64 tokens = 0;
+        eachScanner(files, c, errs, [&](Ob::Lexer& lex, QFile& file) {
             for (;;)
             {
                 const Ob::Token t = lex.nextToken();
@@ -115,9 +123,8 @@ namespace
                 tokens++;
             }
             c.files++;
-            c.bytes += f.size();
-        }
-        c.errors = errs.errorCount();
+            c.bytes += file.size();
+        });
         c.extra.emplace_back("tokens", tokens);
     }
 
@@ -136,18 +143,7 @@ namespace
         Ob::Errors errs(nullptr, true);
         std::vector<Ob::SynTree*> trees;
         qint64 nodes = 0;
-        for (const QString& path : files)
-        {
-            QFile f(path);
-            if (!f.open(QIODevice::ReadOnly))
-            {
-                c.unreadable++;
-                continue;
-            }
-            Ob::Lexer lex;
-            lex.setStream(&f, path);
-            lex.setErrors(&errs);
-            lex.setIgnoreComments(false);
+        eachScanner(files, c, errs, [&](Ob::Lexer& lex, QFile&) {
             Ob::Parser parser(&lex, &errs);
             parser.Parse();
             for (Ob::SynTree* t : parser.root.children)
@@ -156,8 +152,7 @@ namespace
                 trees.push_back(t);
             }
             parser.root.children.clear();
-        }
-        c.errors = errs.errorCount();
+        });
         c.extra.emplace_back("nodes", nodes);
         c.extra.emplace_back("modules", qint64(trees.size()));
         for (Ob::SynTree* t : trees)

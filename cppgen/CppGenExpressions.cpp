@@ -406,65 +406,46 @@ bool CppGen::writeBuiltinCall(Unit* unit, const Designator& path, QTextStream& o
     const QList<SynTree*> args = list ? list->children : QList<SynTree*>();
     const Token& at = args.isEmpty() ? name.node->token : list->token;
     const int kind = static_cast<const Element*>(name.thing)->kind;
+    const bool inline_ = kind == Element::ODD || kind == Element::ORD || kind == Element::CHR
+                         || kind == Element::INC || kind == Element::DEC || kind == Element::NEW;
+    if (!inline_)
+    {
+        d_errors->warning(Errors::Generator, at, tr("built-in '%1()' not yet supported").arg(procName));
+        return false;
+    }
+    const int most = kind == Element::INC || kind == Element::DEC ? 2 : 1;
+    if (args.isEmpty() || args.size() > most)
+    {
+        d_errors->error(Errors::Semantics, at, kind == Element::NEW ? tr("invalid arguments of 'NEW()'")
+                                                                     : tr("'%1()' with invalid arguments").arg(procName));
+        return false;
+    }
     switch (kind)
     {
     case Element::ODD:
-        if (args.size() == 1)
-        {
-            out << "( ( " << expressionText(unit, args[0]) << " ) % 2 != 0 )";
-            return true;
-        }
-        d_errors->error(Errors::Semantics, at, tr("'ODD()' with invalid arguments"));
-        return false;
+        out << "( ( " << expressionText(unit, args[0]) << " ) % 2 != 0 )";
+        return true;
     case Element::ORD:
-        if (args.size() == 1)
-        {
-            const Type* t = derefed(d_model->typeOfExpression(unit, args[0]));
-            if (t && t == d_model->getGlobalScope()->setType)
-                out << "( " << expressionText(unit, args[0]) << " ).to_ulong()";
-            else
-                out << "int( " << expressionText(unit, args[0]) << " )";
-            return true;
-        }
-        d_errors->error(Errors::Semantics, at, tr("'ORD()' with invalid arguments"));
-        return false;
+        if (derefed(d_model->typeOfExpression(unit, args[0])) == d_model->getGlobalScope()->setType)
+            out << "( " << expressionText(unit, args[0]) << " ).to_ulong()";
+        else
+            out << "int( " << expressionText(unit, args[0]) << " )";
+        return true;
     case Element::CHR:
-        if (args.size() == 1)
-        {
-            out << "char( " << expressionText(unit, args[0]) << " )";
-            return true;
-        }
-        d_errors->error(Errors::Semantics, at, tr("'CHR()' with invalid arguments"));
-        return false;
+        out << "char( " << expressionText(unit, args[0]) << " )";
+        return true;
     case Element::INC:
     case Element::DEC:
-    {
-        const bool inc = kind == Element::INC;
+        out << expressionText(unit, args[0]);
         if (args.size() == 1)
-        {
-            out << expressionText(unit, args[0]) << (inc ? "++" : "--");
-            return true;
-        }
-        if (args.size() == 2)
-        {
-            out << expressionText(unit, args[0]) << (inc ? " += " : " -= ") << expressionText(unit, args[1]);
-            return true;
-        }
-        d_errors->error(Errors::Semantics, at, inc ? tr("'INC()' with invalid arguments") : tr("'DEC()' with invalid arguments"));
-        return false;
-    }
-    case Element::NEW:
-        if (args.size() == 1)
-        {
-            if (writeNew(unit, args[0], out))
-                return true;
-            d_errors->error(Errors::Semantics, at, tr("'NEW()' expects a POINTER to RECORD"));
-            return false;
-        }
-        d_errors->error(Errors::Semantics, at, tr("invalid arguments of 'NEW()'"));
-        return false;
+            out << (kind == Element::INC ? "++" : "--");
+        else
+            out << (kind == Element::INC ? " += " : " -= ") << expressionText(unit, args[1]);
+        return true;
     default:
-        d_errors->warning(Errors::Generator, at, tr("built-in '%1()' not yet supported").arg(procName));
+        if (writeNew(unit, args[0], out))
+            return true;
+        d_errors->error(Errors::Semantics, at, tr("'NEW()' expects a POINTER to RECORD"));
         return false;
     }
 }

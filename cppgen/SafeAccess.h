@@ -8,11 +8,6 @@ namespace Ob
 {
     // Reading the model and its trees where unresolved names and syntax errors leave holes.
 
-    inline CodeModel::Type* derefed(const CodeModel::Type* t)
-    {
-        return t ? t->deref() : nullptr;
-    }
-
     inline bool isKind(const CodeModel::Type* t, int kind)
     {
         return t && t->kind == kind;

@@ -52,6 +52,8 @@ namespace Ob
             Type* getType() const override { return type; }
             QByteArray typeName() const override;
             bool isPredefined() const { return kind >= ABS && kind <= LED; }
+            // Made up for a missing module: neither declared nor predeclared.
+            bool isStub() const { return decl == nullptr && !isPredefined(); }
             static const char* kindLabel(int kind);
 
             int kind = Unknown;
@@ -210,6 +212,7 @@ namespace Ob
         Type* typeOfExpression(Unit* scope, SynTree* node);
 
         static SynTree* findFirstChild(const SynTree* node, int type, int startIndex = 0);
+        static bool isStubMember(const NamedThing* thing);
         static SynTree* flatten(SynTree* node, int stopAt = 0);
         static QString renderDesignator(const Designator& parts, bool leadingDot = false);
         static DesigPart selectorPart(SynTree* node);
@@ -274,6 +277,12 @@ namespace Ob
         bool d_synthesize = false;
         bool d_trackIds = false;
     };
+
+    // Null for null, the referred type for a reference, else the type itself.
+    inline CodeModel::Type* derefed(const CodeModel::Type* t)
+    {
+        return t ? t->deref() : nullptr;
+    }
 }
 
 #endif

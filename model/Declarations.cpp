@@ -37,6 +37,17 @@ namespace
         thing->name = ident->token.text;
         thing->isPublic = identdef && isExported(identdef);
     }
+
+    // A variable, field or parameter as declared.
+    Element* newVariable(SynTree* ident, SynTree* identdef, SynTree* decl, Type* type)
+    {
+        Element* e = new Element();
+        e->kind = Element::Variable;
+        setIdent(e, ident, identdef);
+        e->decl = decl;
+        e->type = type;
+        return e;
+    }
 }
 
 void CodeModel::processDeclarations(Unit* unit, SynTree* node)
@@ -117,11 +128,7 @@ void CodeModel::createVars(Unit* unit, SynTree* node)
         SynTree* ident = firstChild(identdef);
         if (identdef->token.type != Rule_identdef || ident == nullptr || !checkNameUnique(unit, ident))
             continue;
-        Element* e = new Element();
-        e->kind = Element::Variable;
-        setIdent(e, ident, identdef);
-        e->decl = node;
-        e->type = type;
+        Element* e = newVariable(ident, identdef, node, type);
         unit->elems.append(e);
         declare(unit, e);
         addUse(ident, e);
@@ -177,12 +184,8 @@ Type* CodeModel::createParams(Unit* unit, SynTree* formals, QList<Element*>& par
         {
             if (ident->token.type != Tok_ident)
                 continue;
-            Element* e = new Element();
-            e->kind = Element::Variable;
-            setIdent(e, ident, nullptr);
-            e->type = type;
+            Element* e = newVariable(ident, nullptr, section, type);
             e->isVarParam = isVar;
-            e->decl = section;
             params.append(e);
             addUse(ident, e);
         }
@@ -281,11 +284,7 @@ Type* CodeModel::createRecordType(Unit* unit, SynTree* node)
             SynTree* ident = firstChild(identdef);
             if (identdef->token.type != Rule_identdef || ident == nullptr || !checkFieldUnique(t, ident))
                 continue;
-            Element* e = new Element();
-            e->kind = Element::Variable;
-            setIdent(e, ident, identdef);
-            e->decl = identdef;
-            e->type = type;
+            Element* e = newVariable(ident, identdef, identdef, type);
             t->members.insert(e->name, e);
             addUse(ident, e);
         }

@@ -18,17 +18,6 @@ namespace
         return ident ? QString::fromLatin1(ident->token.text) : QString();
     }
 
-    Type* derefed(Type* t)
-    {
-        return t ? t->deref() : nullptr;
-    }
-
-    bool isStubMember(const NamedThing* thing)
-    {
-        const Element* e = dynamic_cast<const Element*>(thing);
-        return e && !e->decl && !e->isPredefined();
-    }
-
     int indexCount(const DesigPart& part)
     {
         return part.node ? qMax(part.node->children.size(), 1) : 1;

@@ -19,12 +19,6 @@ namespace
         const SynTree* op = CodeModel::findFirstChild(node, rule);
         return op && !op->children.isEmpty() ? int(op->children.first()->token.type) : int(Tok_Invalid);
     }
-
-    bool isStubMember(const NamedThing* thing)
-    {
-        const Element* e = dynamic_cast<const Element*>(thing);
-        return e && !e->decl && !e->isPredefined();
-    }
 }
 
 void CodeModel::processBodies(Unit* unit)
@@ -201,6 +195,12 @@ void CodeModel::handleTypeCase(Unit* scope, SynTree* node)
         walk(&branchScope, b.statements, nullptr);
     }
     walk(scope, caseExpr, nullptr);
+}
+
+bool CodeModel::isStubMember(const NamedThing* thing)
+{
+    const Element* e = dynamic_cast<const Element*>(thing);
+    return e && e->isStub();
 }
 
 // Constants are typed in the scope that declares them; one that refers to itself has no type.

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QtDebug>
@@ -39,6 +40,27 @@ namespace Test
     {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    struct Run
+    {
+        int status = -1; // -1 when the process did not exit normally
+        QByteArray out, err;
+    };
+
+    // Runs the built tarnwick-cli to its end.
+    inline Run cli(const QStringList& args, const QString& workDir = QString())
+    {
+        QProcess p;
+        if (!workDir.isEmpty())
+            p.setWorkingDirectory(workDir);
+        p.start(TARNWICK_CLI, args);
+        p.waitForFinished(120000);
+        Run r;
+        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = p.readAllStandardOutput();
+        r.err = p.readAllStandardError();
+        return r;
     }
 
     // Collects what reaches the message logging while it lives, one line per message.

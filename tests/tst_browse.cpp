@@ -107,24 +107,6 @@ namespace
         return res;
     }
 
-    struct Run
-    {
-        int status = -1;
-        QByteArray out, err;
-    };
-
-    Run cli(const QStringList& args, const QString& workDir = QString())
-    {
-        QProcess p;
-        p.setWorkingDirectory(workDir);
-        p.start(TARNWICK_CLI, args);
-        p.waitForFinished(120000);
-        Run r;
-        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = p.readAllStandardOutput();
-        r.err = p.readAllStandardError();
-        return r;
-    }
 
     const QByteArray s_records =
         "MODULE R;\n"
@@ -488,7 +470,7 @@ void TestBrowse::outlineCommand()
     Fixture f(Files{ { "M.Mod", s_stubs }, { "R.Mod", s_records } });
     NamedThingsMdl mdl;
     mdl.setCodeModel(&f.model);
-    const Run r = cli({ "outline", f.dir.path() });
+    const Test::Run r = Test::cli({ "outline", f.dir.path() });
     QCOMPARE(r.status, 0);
     QVERIFY(r.out.startsWith("M\n  VAR\n"));
     QCOMPARE(r.out, ::outline(mdl));
@@ -517,7 +499,7 @@ void TestBrowse::outlineStatus()
     QTemporaryDir dir;
     if (!source.isEmpty())
         QVERIFY(Test::writeFile(dir.filePath("M.Mod"), source));
-    const Run r = cli({ "outline", dir.path() });
+    const Test::Run r = Test::cli({ "outline", dir.path() });
     QTEST(r.status, "status");
     QTEST(r.out, "out");
     QFETCH(QByteArray, err);
@@ -526,7 +508,7 @@ void TestBrowse::outlineStatus()
 
 void TestBrowse::outlineOfExamples()
 {
-    const Run r = cli({ "outline", Test::examplesDir() });
+    const Test::Run r = Test::cli({ "outline", Test::examplesDir() });
     QCOMPARE(r.status, 0);
     QStringList top;
     for (const QByteArray& line : r.out.split('\n'))
@@ -587,7 +569,7 @@ void TestBrowse::usesCommand()
     QVERIFY(QDir(f.dir.path()).mkdir("empty"));
     const QString root = f.dir.path();
     args.replaceInStrings("%1", root);
-    const Run r = cli(QStringList{ "uses" } + args, root);
+    const Test::Run r = Test::cli(QStringList{ "uses" } + args, root);
     QTEST(r.status, "status");
     QFETCH(QByteArray, out);
     QCOMPARE(r.out, out.replace("%1", root.toUtf8()));
@@ -604,7 +586,7 @@ void TestBrowse::usesInExamples()
         line++;
     QVERIFY(line < lines.size());
     const int column = lines[line].indexOf("Filled") + 1;
-    const Run r = cli({ "uses", QString("%1:%2:%3").arg(demo).arg(line + 1).arg(column), Test::examplesDir() });
+    const Test::Run r = Test::cli({ "uses", QString("%1:%2:%3").arg(demo).arg(line + 1).arg(column), Test::examplesDir() });
     QCOMPARE(r.status, 0);
     QStringList out = QString::fromUtf8(r.out).split('\n');
     out.removeAll(QString());

@@ -5,25 +5,6 @@
 
 namespace
 {
-    struct Run
-    {
-        int status = -1;
-        QByteArray out, err;
-    };
-
-    Run cli(const QStringList& args, const QString& workDir = QString())
-    {
-        QProcess p;
-        if (!workDir.isEmpty())
-            p.setWorkingDirectory(workDir);
-        p.start(TARNWICK_CLI, args);
-        p.waitForFinished(120000);
-        Run r;
-        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = p.readAllStandardOutput();
-        r.err = p.readAllStandardError();
-        return r;
-    }
 }
 
 class TestCli : public QObject
@@ -57,7 +38,7 @@ void TestCli::usage_data()
 void TestCli::usage()
 {
     QFETCH(QStringList, args);
-    const Run r = cli(args);
+    const Test::Run r = Test::cli(args);
     QCOMPARE(r.status, 2);
     QVERIFY(r.out.isEmpty());
     const QList<QByteArray> lines = r.err.split('\n');
@@ -67,10 +48,10 @@ void TestCli::usage()
 
 void TestCli::helpAndVersion()
 {
-    const Run help = cli({ "--help" });
+    const Test::Run help = Test::cli({ "--help" });
     QCOMPARE(help.status, 0);
     QVERIFY(help.out.contains("tarnwick-cli uses FILE:LINE:COL PATH...\n"));
-    const Run version = cli({ "--version" });
+    const Test::Run version = Test::cli({ "--version" });
     QCOMPARE(version.status, 0);
     QCOMPARE(version.out, QByteArray("Tarnwick 0.7\n"));
 }
@@ -79,7 +60,7 @@ void TestCli::tokens()
 {
     const QString path = d_tmp.filePath("M.Mod");
     QVERIFY(Test::writeFile(path, "MODULE M; (* c *)\n\"a\\b\" (* x\n y *) \xe4x ! 1..2"));
-    const Run r = cli({ "tokens", path });
+    const Test::Run r = Test::cli({ "tokens", path });
     QCOMPARE(r.status, 0);
     QCOMPARE(QString::fromUtf8(r.out), QString::fromUtf8(
         "1:1 6 Tok_MODULE\n"
@@ -102,7 +83,7 @@ void TestCli::tree()
 {
     const QString path = d_tmp.filePath("T.Mod");
     QVERIFY(Test::writeFile(path, "MODULE T;\nIMPORT A\nEND T."));
-    const Run r = cli({ "tree", path });
+    const Test::Run r = Test::cli({ "tree", path });
     QCOMPARE(r.status, 1);
     QCOMPARE(r.out, QByteArray(
         "module 1:1\n"
@@ -118,7 +99,7 @@ void TestCli::tree()
         "  Tok_ident 3:5 T\n"));
     QCOMPARE(r.err, QByteArray("ERR: \"T.Mod\" : 3 : 1 : error: ';' expected in Ob::Parser::ImportList\n"));
     QVERIFY(Test::writeFile(path, "MODULE T; END T."));
-    QCOMPARE(cli({ "tree", path }).status, 0);
+    QCOMPARE(Test::cli({ "tree", path }).status, 0);
 }
 
 void TestCli::tokensOfCorpus()
@@ -130,7 +111,7 @@ void TestCli::tokensOfCorpus()
     QVERIFY(!files.isEmpty());
     for (const QString& f : files)
     {
-        const Run r = cli({ "tokens", dir.filePath(f) });
+        const Test::Run r = Test::cli({ "tokens", dir.filePath(f) });
         QVERIFY2(r.status == 0, qPrintable(f));
         QVERIFY2(r.out.endsWith(" 0 Tok_Eof\n"), qPrintable(f));
     }
@@ -138,7 +119,7 @@ void TestCli::tokensOfCorpus()
 
 void TestCli::check()
 {
-    const Run examples = cli({ "check", Test::examplesDir() });
+    const Test::Run examples = Test::cli({ "check", Test::examplesDir() });
     QCOMPARE(examples.status, 0);
     QVERIFY(examples.err.isEmpty());
     QVERIFY(examples.out.startsWith("INF: parsing \"" + Test::examplesDir().toUtf8()));
@@ -148,7 +129,7 @@ void TestCli::check()
     QTemporaryDir dir;
     QVERIFY(Test::writeFile(dir.filePath("A.Mod"), "MODULE A; IMPORT B; BEGIN B.x := y END A."));
     QVERIFY(Test::writeFile(dir.filePath("B.Mod"), "MODULE B; VAR x*: INTEGER; END B."));
-    const Run r = cli({ "check", dir.filePath("A.Mod") });
+    const Test::Run r = Test::cli({ "check", dir.filePath("A.Mod") });
     QCOMPARE(r.status, 1);
     QCOMPARE(QString::fromUtf8(r.out), QString(
         "INF: parsing \"%1/A.Mod\"\n"

@@ -49,23 +49,6 @@ namespace
             QFAIL(qPrintable(QString("%1 differs:\n%2").arg(goldenName, unifiedDiff(path, actual))));
     }
 
-    struct Run
-    {
-        int status = -1;
-        QByteArray out, err;
-    };
-
-    Run cli(const QStringList& args)
-    {
-        QProcess p;
-        p.start(TARNWICK_CLI, args);
-        p.waitForFinished(120000);
-        Run r;
-        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = p.readAllStandardOutput();
-        r.err = p.readAllStandardError();
-        return r;
-    }
 
     QMap<QString, QByteArray> goldenSources(const QStringList& names)
     {
@@ -291,7 +274,7 @@ void TestCppGen::cliUsage()
 {
     QFETCH(QStringList, args);
     QFETCH(QByteArray, message);
-    const Run r = cli(args);
+    const Test::Run r = Test::cli(args);
     QCOMPARE(r.status, 2);
     QVERIFY2(r.err.startsWith("tarnwick-cli: ") && r.err.contains(message), r.err.constData());
 }
@@ -301,7 +284,7 @@ void TestCppGen::cliTranslate()
     QTemporaryDir src;
     QTemporaryDir out;
     QVERIFY(Test::writeFile(src.filePath("M.Mod"), "MODULE M; VAR i: INTEGER; BEGIN INC(i) END M."));
-    Run r = cli({ "translate", "--out", out.path(), "--namespace", " t m ", "--package", " p k ", "--runtime",
+    Test::Run r = Test::cli({ "translate", "--out", out.path(), "--namespace", " t m ", "--package", " p k ", "--runtime",
                   src.path() });
     QCOMPARE(r.status, 0);
     const QStringList lines = QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
@@ -313,7 +296,7 @@ void TestCppGen::cliTranslate()
     QCOMPARE(Test::readFile(out.filePath("pk/tm_Global.h")), Test::readFile(TARNWICK_SOURCE_DIR "/runtime/Global.h"));
 
     QVERIFY(Test::writeFile(src.filePath("M.Mod"), "MODULE M; VAR i: INTEGER; BEGIN NEW(i) END M."));
-    r = cli({ "translate", "--out", out.path(), src.path() });
+    r = Test::cli({ "translate", "--out", out.path(), src.path() });
     QCOMPARE(r.status, 1);
     QVERIFY(r.out.contains("error: 'NEW()' expects a POINTER to RECORD\n"));
     QVERIFY(QFile::exists(out.filePath("Tamsic/TmM.cpp")));
@@ -338,7 +321,7 @@ void TestCppGen::lolaCompiles()
             text.replace("nofgen: INTEGER;;", "nofgen: INTEGER;");
         QVERIFY(Test::writeFile(src.filePath(f), text));
     }
-    const Run r = cli({ "translate", "--runtime", "--out", out.path(), src.path() });
+    const Test::Run r = Test::cli({ "translate", "--runtime", "--out", out.path(), src.path() });
     QCOMPARE(r.status, 1);
     const QMap<QString, QStringList> ownFaults{
         { "LSC", { "has no member named 'siz'", "'w' was not declared", "'NEW' was not declared" } } };
@@ -407,7 +390,7 @@ void TestCppGen::translatedProgramRuns()
         "  END Run;\n"
         "BEGIN Run\n"
         "END Main.\n"));
-    const Run r = cli({ "translate", "--runtime", "--out", out.path(), src.path() });
+    const Test::Run r = Test::cli({ "translate", "--runtime", "--out", out.path(), src.path() });
     QVERIFY2(r.status == 0, r.out.constData());
     QVERIFY(Test::writeFile(out.filePath("main.cpp"), "#include \"Tamsic/TmMain.h\"\nint main() { Tm::Main::_inst(); }\n"));
     QProcess gcc;
