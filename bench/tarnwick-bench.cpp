@@ -245,20 +245,6 @@ namespace
         return c.unreadable ? 1 : 0;
     }
 
-    // Identifier bytes as the scanner takes them: ASCII and Latin-1 letters and digits.
-    struct WordBytes
-    {
-        bool word[256];
-        WordBytes()
-        {
-            for (int c = 0; c < 256; c++)
-                word[c] = QChar(QLatin1Char(char(c))).isLetterOrNumber();
-        }
-    };
-    const WordBytes s_word;
-
-    inline bool isWord(char c) { return s_word.word[uchar(c)]; }
-
     // Calls f(start, length) for each maximal run of identifier bytes that starts with a
     // letter; runs starting with a digit are numbers (0FFH) and are passed over whole.
     template <typename F>
@@ -269,13 +255,13 @@ namespace
         int i = 0;
         while (i < n)
         {
-            if (!isWord(p[i]))
+            if (!Ob::continuesIdent(p[i]))
             {
                 i++;
                 continue;
             }
             int j = i + 1;
-            while (j < n && isWord(p[j]))
+            while (j < n && Ob::continuesIdent(p[j]))
                 j++;
             if (!(p[i] >= '0' && p[i] <= '9'))
                 f(i, j - i);

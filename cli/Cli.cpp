@@ -77,14 +77,23 @@ void logToStdout(bool on)
     s_logTo = on ? stdout : stderr;
 }
 
-int tokens(const QStringList& args)
+// The one FILE of tokens and tree, opened; else the usage error's status.
+static int openFile(const QStringList& args, const char* command, QFile& file)
 {
     if (args.size() != 1)
-        return usageError("tokens expects one FILE");
-    const QString path = args.first();
-    QFile file(path);
+        return usageError(QString("%1 expects one FILE").arg(command));
+    file.setFileName(args.first());
     if (!file.open(QIODevice::ReadOnly))
-        return usageError(QString("cannot read %1").arg(path));
+        return usageError(QString("cannot read %1").arg(args.first()));
+    return Ok;
+}
+
+int tokens(const QStringList& args)
+{
+    QFile file;
+    if (const int status = openFile(args, "tokens", file))
+        return status;
+    const QString path = file.fileName();
     Lexer lex;
     lex.setIgnoreComments(false);
     lex.setPackComments(true);
@@ -113,12 +122,10 @@ int tokens(const QStringList& args)
 
 int tree(const QStringList& args)
 {
-    if (args.size() != 1)
-        return usageError("tree expects one FILE");
-    const QString path = args.first();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return usageError(QString("cannot read %1").arg(path));
+    QFile file;
+    if (const int status = openFile(args, "tree", file))
+        return status;
+    const QString path = file.fileName();
     Errors errs;
     errs.setReportToConsole(true);
     Lexer lex;

@@ -27,7 +27,6 @@ namespace
     inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
     inline bool isHexDigit(char c) { return isDigit(c) || (c >= 'A' && c <= 'F'); }
     inline bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-    inline bool isIdentPart(char c) { return s_class.identPart[uchar(c)]; }
     inline bool isWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
     inline char byteAt(const QByteArray& b, int i) { return i < b.size() ? b[i] : 0; }
     inline quint16 clamp16(int v) { return quint16(qBound(0, v, 0xffff)); }
@@ -98,6 +97,11 @@ namespace
     {
         return len == 0 ? QByteArray() : internTable().intern(data, len);
     }
+}
+
+bool continuesIdent(char c)
+{
+    return s_class.identPart[uchar(c)];
 }
 
 QByteArray internSymbol(const QByteArray& text)
@@ -276,7 +280,7 @@ void Lexer::reportInvalid(const Token& t) const
 Token Lexer::ident()
 {
     int n = 1;
-    while (d_colNr + n < d_line.size() && isIdentPart(d_line[d_colNr + n]))
+    while (d_colNr + n < d_line.size() && continuesIdent(d_line[d_colNr + n]))
         n++;
     const TokenType keyword = keywordType(d_line.constData() + d_colNr, n);
     if (keyword != Tok_Invalid)

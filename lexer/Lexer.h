@@ -69,6 +69,9 @@ namespace Ob
         bool d_packComments = true;
     };
 
+    // Whether the byte continues an identifier: an ASCII or Latin-1 letter or digit.
+    bool continuesIdent(char c);
+
     // Equal texts share one buffer for the whole run.
     QByteArray internSymbol(const QByteArray& text);
 

@@ -228,6 +228,7 @@ namespace Ob
         void processDeclarations(Unit* unit, SynTree* node);
         bool checkNameUnique(Scope* scope, SynTree* ident);
         bool checkFieldUnique(Type* record, SynTree* ident);
+        bool isFree(const QMap<QByteArray, NamedThing*>& names, SynTree* ident);
         void createConst(Unit* unit, SynTree* node);
         void createTypeDecl(Unit* unit, SynTree* node);
         void createVars(Unit* unit, SynTree* node);

@@ -70,16 +70,17 @@ void CodeModel::processDeclarations(Unit* unit, SynTree* node)
 
 bool CodeModel::checkNameUnique(Scope* scope, SynTree* ident)
 {
-    if (!scope->names.contains(ident->token.text))
-        return true;
-    d_errs->error(Errors::Semantics, ident->token,
-                  tr("duplicate name: '%1'").arg(QString::fromLatin1(ident->token.text)));
-    return false;
+    return isFree(scope->names, ident);
 }
 
 bool CodeModel::checkFieldUnique(Type* record, SynTree* ident)
 {
-    if (!record->members.contains(ident->token.text))
+    return isFree(record->members, ident);
+}
+
+bool CodeModel::isFree(const QMap<QByteArray, NamedThing*>& names, SynTree* ident)
+{
+    if (!names.contains(ident->token.text))
         return true;
     d_errs->error(Errors::Semantics, ident->token,
                   tr("duplicate name: '%1'").arg(QString::fromLatin1(ident->token.text)));
