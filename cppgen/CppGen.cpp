@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTextStream>
+#include <algorithm>
 #include <QtDebug>
 
 namespace Ob
@@ -42,6 +43,15 @@ bool CppGen::translate(const QString& generateTo, const QString& nameSpace, cons
     d_nameSpace = nameSpace;
     d_packageName = packageName;
     d_typeCounter = 1;
+    d_stamp = generatedLine();
+    QDir dir(d_generateTo);
+    if (!d_packageName.isEmpty())
+    {
+        dir.mkpath(d_packageName);
+        dir.cd(d_packageName);
+    }
+    d_outDir = dir.absolutePath();
+    findCommentStarts();
     const int errorsBefore = d_errors->errorCount();
     for (Module* m : d_model->getGlobalScope()->modules)
     {
@@ -53,15 +63,9 @@ bool CppGen::translate(const QString& generateTo, const QString& nameSpace, cons
 
 void CppGen::generateModule(Module* module)
 {
-    QDir dir(d_generateTo);
-    if (!d_packageName.isEmpty())
-    {
-        dir.mkpath(d_packageName);
-        dir.cd(d_packageName);
-    }
-    const QString base = d_nameSpace + QString::fromLatin1(module->name);
-    if (writeHeader(module, dir.absoluteFilePath(base + ".h")) && !module->isStub())
-        writeBody(module, dir.absoluteFilePath(base + ".cpp"));
+    const QString base = d_outDir + "/" + d_nameSpace + QString::fromLatin1(module->name);
+    if (writeHeader(module, base + ".h") && !module->isStub())
+        writeBody(module, base + ".cpp");
 }
 
 bool CppGen::writeHeader(Module* module, const QString& path)
@@ -79,7 +83,7 @@ bool CppGen::writeHeader(Module* module, const QString& path)
     out << "#ifndef " << guard << "\n";
     out << "#define " << guard << "\n";
     out << "\n";
-    out << generatedLine() << "\n";
+    out << d_stamp << "\n";
     out << "\n";
     out << "#include <" << includePath("_Global") << ".h>\n";
     for (Module* imported : module->imports)
@@ -111,7 +115,7 @@ void CppGen::writeBody(Module* module, const QString& path)
     }
     QTextStream out(&file);
     out.setCodec("UTF-8");
-    out << generatedLine() << "\n";
+    out << d_stamp << "\n";
     out << "#include \"" << d_nameSpace << QString::fromLatin1(module->name) << ".h\"\n";
     out << "#include <memory>\n";
     if (!d_nameSpace.isEmpty())
@@ -192,23 +196,41 @@ void CppGen::writeInstanceFunctions(Module* module, QTextStream& out)
     out << "\n";
 }
 
-// A file may hold several modules: each gets the comments from its own MODULE line on.
-// A module's comments start after the module before it in the same file, so that one file
-// of several modules gives each only its own; the first keeps those before its MODULE line.
+// A file may hold several modules: each gets the comments after the end of the module before
+// it in the same file; the first keeps those before its MODULE line.
+void CppGen::findCommentStarts()
+{
+    d_commentStart.clear();
+    QHash<QString, QList<Module*>> byFile;
+    for (Module* m : d_model->getGlobalScope()->modules)
+        if (m->decl)
+            byFile[m->decl->token.sourcePath].append(m);
+    for (QList<Module*>& inFile : byFile)
+    {
+        std::stable_sort(inFile.begin(), inFile.end(),
+                         [](const Module* a, const Module* b) { return a->decl->token.line < b->decl->token.line; });
+        int endBefore = 0; // of the modules that start on an earlier line
+        int end = 0;
+        for (int i = 0; i < inFile.size(); i++)
+        {
+            const SynTree* decl = inFile[i]->decl;
+            if (i > 0 && inFile[i - 1]->decl->token.line < decl->token.line)
+                endBefore = end;
+            d_commentStart.insert(inFile[i], endBefore);
+            if (!decl->children.isEmpty())
+                end = qMax(end, decl->children.last()->token.line);
+        }
+    }
+}
+
 void CppGen::takeComments(Module* module)
 {
     d_comments.clear();
     d_nextComment = 0;
     if (module->decl == nullptr)
         return;
-    const QString& path = module->decl->token.sourcePath;
-    const int start = module->decl->token.line;
-    int previousEnd = 0;
-    for (const Module* m : d_model->getGlobalScope()->modules)
-        if (m->decl && m->decl->token.sourcePath == path && m->decl->token.line < start
-            && !m->decl->children.isEmpty())
-            previousEnd = qMax(previousEnd, m->decl->children.last()->token.line);
-    d_comments = d_model->getComments(path);
+    const int previousEnd = d_commentStart.value(module, 0);
+    d_comments = d_model->getComments(module->decl->token.sourcePath);
     while (d_nextComment < d_comments.size() && d_comments[d_nextComment].line <= previousEnd)
         d_nextComment++;
 }

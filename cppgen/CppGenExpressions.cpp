@@ -151,15 +151,6 @@ namespace
     }
 }
 
-QString CppGen::expressionText(Unit* unit, SynTree* node)
-{
-    QString s;
-    QTextStream out(&s);
-    writeExpression(unit, node, out);
-    out.flush();
-    return s;
-}
-
 void CppGen::writeExpression(Unit* unit, SynTree* node, QTextStream& out)
 {
     if (node == nullptr || node->children.isEmpty())
@@ -223,27 +214,32 @@ void CppGen::writeSimpleExpression(Unit* unit, SynTree* node, QTextStream& out)
         }
 }
 
-// From the right, so that the operators associate to the left.
-void CppGen::writeTerm(Unit* unit, const QList<SynTree*>& factors, int i, QTextStream& out)
+// Left-associative: the calls of DIV and MOD open before the first factor, outermost first,
+// and close after their right operand; a loop, so that no chain of factors is too long.
+void CppGen::writeTerm(Unit* unit, const QList<SynTree*>& factors, int last, QTextStream& out)
 {
-    if (i <= 0)
+    for (int i = last; i > 0; i -= 2)
     {
-        writeFactor(unit, factors.value(0), out);
-        return;
+        const int op = operatorOf(factors[i - 1]);
+        if (op == Tok_DIV || op == Tok_MOD)
+            out << (op == Tok_DIV ? "DIV(" : "MOD(");
     }
-    const int op = operatorOf(factors[i - 1]);
-    if (op == Tok_DIV || op == Tok_MOD)
+    writeFactor(unit, factors.value(0), out);
+    for (int i = 2; i <= last; i += 2)
     {
-        out << (op == Tok_DIV ? "DIV(" : "MOD(");
-        writeTerm(unit, factors, i - 2, out);
-        out << ",";
-        writeFactor(unit, factors[i], out);
-        out << ")";
-        return;
+        const int op = operatorOf(factors[i - 1]);
+        if (op == Tok_DIV || op == Tok_MOD)
+        {
+            out << ",";
+            writeFactor(unit, factors[i], out);
+            out << ")";
+        }
+        else
+        {
+            out << mulOperatorText(op);
+            writeFactor(unit, factors[i], out);
+        }
     }
-    writeTerm(unit, factors, i - 2, out);
-    out << mulOperatorText(op);
-    writeFactor(unit, factors[i], out);
 }
 
 void CppGen::writeFactor(Unit* unit, SynTree* node, QTextStream& out)
@@ -257,9 +253,17 @@ void CppGen::writeFactor(Unit* unit, SynTree* node, QTextStream& out)
         out << ")";
         break;
     case Tok_Tilde:
-        out << "!";
-        writeFactor(unit, child(node, 1), out);
+    {
+        // ~~~~x: one "!" per "~", without a call per operator
+        SynTree* f = node;
+        while (typeOf(child(f, 0)) == Tok_Tilde)
+        {
+            out << "!";
+            f = child(f, 1);
+        }
+        writeFactor(unit, f, out);
         break;
+    }
     case Tok_TRUE:
         out << "true";
         break;
@@ -351,14 +355,21 @@ void CppGen::writeDesignator(Unit* unit, SynTree* node, bool addCall, QTextStrea
             out << "(";
             const QList<SynTree*> args = part.node ? part.node->children : QList<SynTree*>();
             for (int a = 0; a < args.size(); a++)
-                out << (a > 0 ? ", " : "") << expressionText(unit, args[a]);
+            {
+                out << (a > 0 ? ", " : "");
+                writeExpression(unit, args[a], out);
+            }
             out << ")";
             arrow = isPointer(valueType(part));
             break;
         }
         case DesigPart::IndexOp:
             for (SynTree* index : part.node ? part.node->children : QList<SynTree*>())
-                out << "[" << expressionText(unit, index) << "]";
+            {
+                out << "[";
+                writeExpression(unit, index, out);
+                out << "]";
+            }
             arrow = isPointer(valueType(part));
             break;
         default:
@@ -423,24 +434,39 @@ bool CppGen::writeBuiltinCall(Unit* unit, const Designator& path, QTextStream& o
     switch (kind)
     {
     case Element::ODD:
-        out << "( ( " << expressionText(unit, args[0]) << " ) % 2 != 0 )";
+        out << "( ( ";
+        writeExpression(unit, args[0], out);
+        out << " ) % 2 != 0 )";
         return true;
     case Element::ORD:
         if (derefed(d_model->typeOfExpression(unit, args[0])) == d_model->getGlobalScope()->setType)
-            out << "( " << expressionText(unit, args[0]) << " ).to_ulong()";
+        {
+            out << "( ";
+            writeExpression(unit, args[0], out);
+            out << " ).to_ulong()";
+        }
         else
-            out << "int( " << expressionText(unit, args[0]) << " )";
+        {
+            out << "int( ";
+            writeExpression(unit, args[0], out);
+            out << " )";
+        }
         return true;
     case Element::CHR:
-        out << "char( " << expressionText(unit, args[0]) << " )";
+        out << "char( ";
+        writeExpression(unit, args[0], out);
+        out << " )";
         return true;
     case Element::INC:
     case Element::DEC:
-        out << expressionText(unit, args[0]);
+        writeExpression(unit, args[0], out);
         if (args.size() == 1)
             out << (kind == Element::INC ? "++" : "--");
         else
-            out << (kind == Element::INC ? " += " : " -= ") << expressionText(unit, args[1]);
+        {
+            out << (kind == Element::INC ? " += " : " -= ");
+            writeExpression(unit, args[1], out);
+        }
         return true;
     default:
         if (writeNew(unit, args[0], out))

@@ -139,6 +139,7 @@ private slots:
     void golden();
     void countersRestart();
     void countersDoNotWrap();
+    void longChains();
     void unwritableFiles_data();
     void unwritableFiles();
     void cliUsage_data();
@@ -232,6 +233,34 @@ void TestCppGen::countersDoNotWrap()
     const QByteArray header = Test::readFile(t.out.filePath("Big.h"));
     QCOMPARE(header.count("\t/*  c  */\n"), n);
     QVERIFY(header.contains("\t_FxArray<_Type65537,1> v65536;\n"));
+}
+
+// Chains of operators far longer than any stack could take one call per operator for.
+void TestCppGen::longChains()
+{
+    const int n = 120000;
+    QByteArray src = "MODULE Long; VAR i: INTEGER; b: BOOLEAN;\nBEGIN\n  i := 1";
+    for (int f = 1; f < n; f++)
+        src += f % 3 == 0 ? "\n DIV 2" : "\n * 3";
+    src += ";\n  b := ";
+    // each "~" nests a factor, which the parser bounds
+    const int nots = 2000;
+    src += QByteArray("~\n").repeated(nots) + "TRUE\nEND Long.\n";
+    Translation t({ { "Long.Mod", src } }, "", "");
+    QVERIFY2(t.ok, qPrintable(t.log.join('\n')));
+    const QByteArray body = Test::readFile(t.out.filePath("Long.cpp"));
+    QByteArray term = "1";
+    int divs = 0;
+    for (int f = 1; f < n; f++)
+        if (f % 3 == 0)
+        {
+            term += ",2)";
+            divs++;
+        }
+        else
+            term += " * 3";
+    QVERIFY(body.contains("\ti = " + QByteArray("DIV(").repeated(divs) + term + ";\n"));
+    QVERIFY(body.contains("\tb = " + QByteArray(nots, '!') + "true;\n"));
 }
 
 void TestCppGen::unwritableFiles_data()
