@@ -70,13 +70,13 @@ namespace
     }
 }
 
-int outline(const QStringList& args)
+int outline(const Args& args)
 {
-    if (args.isEmpty())
+    if (args.operands.isEmpty())
         return usageError("outline expects at least one PATH");
     CodeModel model;
     int status;
-    if (!load(model, args, status))
+    if (!load(model, args.operands, status))
         return status;
     NamedThingsMdl mdl;
     mdl.setCodeModel(&model);
@@ -86,24 +86,25 @@ int outline(const QStringList& args)
     return status;
 }
 
-int uses(const QStringList& args)
+int uses(const Args& args)
 {
-    if (args.size() < 2)
+    const QStringList& operands = args.operands;
+    if (operands.size() < 2)
         return usageError("uses expects FILE:LINE:COL and at least one PATH");
     Position pos;
-    if (!parsePosition(args.first(), pos))
-        return usageError(QString("invalid position '%1'").arg(args.first()));
+    if (!parsePosition(operands.first(), pos))
+        return usageError(QString("invalid position '%1'").arg(operands.first()));
     const QString shown = QDir::cleanPath(QFileInfo(pos.file).absoluteFilePath());
     if (!QFileInfo(shown).isFile() || !QFileInfo(shown).isReadable())
         return usageError(QString("cannot read %1").arg(pos.file));
     CodeModel model;
     int status;
-    if (!load(model, args.mid(1), status))
+    if (!load(model, operands.mid(1), status))
         return status;
     const CodeModel::IdentUse hit = model.findSymbolBySourcePos(shown, pos.line, pos.column);
     if (hit.decl == nullptr)
     {
-        writeErr("no identifier at " + args.first().toUtf8() + '\n');
+        writeErr("no identifier at " + operands.first().toUtf8() + '\n');
         return Failed;
     }
     writeOut(render(listUses(model, hit.id, *hit.decl, shown), *hit.decl));

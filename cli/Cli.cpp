@@ -43,17 +43,54 @@ namespace
     struct Command
     {
         const char* name;
-        int (*run)(const QStringList&);
+        int (*run)(const Args&);
+        QStringList options; // a trailing '=' marks an option that takes a value
     };
 
     const Command s_commands[] = {
-        { "check", check },
-        { "tokens", tokens },
-        { "tree", tree },
-        { "outline", outline },
-        { "uses", uses },
-        { "translate", translate },
+        { "check", check, {} },
+        { "tokens", tokens, {} },
+        { "tree", tree, {} },
+        { "outline", outline, {} },
+        { "uses", uses, {} },
+        { "translate", translate, { "--out=", "--namespace=", "--package=", "--runtime" } },
     };
+
+    // Every argument that begins with '-' is an option, up to "--"; the value of an option
+    // that takes one is the next argument or follows a '=' ("--out=DIR").
+    QString takeOptions(const Command& c, const QStringList& in, Args& out)
+    {
+        for (int i = 0; i < in.size(); i++)
+        {
+            const QString& a = in[i];
+            if (a == "--")
+            {
+                out.operands += in.mid(i + 1);
+                break;
+            }
+            if (!a.startsWith('-'))
+            {
+                out.operands << a;
+                continue;
+            }
+            const int eq = a.indexOf('=');
+            const QString name = eq < 0 ? a : a.left(eq);
+            if (c.options.contains(name + '='))
+            {
+                if (eq >= 0)
+                    out.values[name] = a.mid(eq + 1);
+                else if (i + 1 < in.size())
+                    out.values[name] = in[++i];
+                else
+                    return QString("%1 expects a value").arg(name);
+            }
+            else if (eq < 0 && c.options.contains(a))
+                out.flags << a;
+            else
+                return QString("unknown option '%1' of %2").arg(a, c.name);
+        }
+        return QString();
+    }
 }
 
 void writeOut(const QByteArray& bytes)
@@ -78,22 +115,23 @@ void logToStdout(bool on)
 }
 
 // The one FILE of tokens and tree, opened; else the usage error's status.
-static int openFile(const QStringList& args, const char* command, QFile& file)
+static int openFile(const Args& args, const char* command, QFile& file)
 {
-    if (args.size() != 1)
+    if (args.operands.size() != 1)
         return usageError(QString("%1 expects one FILE").arg(command));
-    file.setFileName(args.first());
-    if (!file.open(QIODevice::ReadOnly))
-        return usageError(QString("cannot read %1").arg(args.first()));
+    const QString path = args.operands.first();
+    QString problem;
+    if (openSourceFile(file, path, problem) != SourceOpen::Opened)
+        return usageError(QString("cannot read %1: %2").arg(path, problem));
     return Ok;
 }
 
-int tokens(const QStringList& args)
+int tokens(const Args& args)
 {
     QFile file;
     if (const int status = openFile(args, "tokens", file))
         return status;
-    const QString path = file.fileName();
+    const QString path = args.operands.first();
     Lexer lex;
     lex.setIgnoreComments(false);
     lex.setPackComments(true);
@@ -120,12 +158,12 @@ int tokens(const QStringList& args)
     return Ok;
 }
 
-int tree(const QStringList& args)
+int tree(const Args& args)
 {
     QFile file;
     if (const int status = openFile(args, "tree", file))
         return status;
-    const QString path = file.fileName();
+    const QString path = args.operands.first();
     Errors errs;
     errs.setReportToConsole(true);
     Lexer lex;
@@ -144,7 +182,13 @@ int tree(const QStringList& args)
 
 bool load(CodeModel& model, const QStringList& paths, int& status)
 {
-    const QStringList files = collectFromPaths(paths);
+    QStringList missing;
+    const QStringList files = collectFromPaths(paths, &missing);
+    if (!missing.isEmpty())
+    {
+        status = usageError(QString("no such file or directory: %1").arg(missing.first()));
+        return false;
+    }
     if (files.isEmpty())
     {
         status = usageError("no Oberon sources found");
@@ -157,14 +201,14 @@ bool load(CodeModel& model, const QStringList& paths, int& status)
     return true;
 }
 
-int check(const QStringList& args)
+int check(const Args& args)
 {
-    if (args.isEmpty())
+    if (args.operands.isEmpty())
         return usageError("check expects at least one PATH");
     logToStdout(true);
     CodeModel model;
     int status;
-    load(model, args, status);
+    load(model, args.operands, status);
     return status;
 }
 
@@ -187,7 +231,11 @@ int run(const QStringList& args)
     }
     for (const Command& c : s_commands)
         if (cmd == c.name)
-            return c.run(args.mid(1));
+        {
+            Args a;
+            const QString problem = takeOptions(c, args.mid(1), a);
+            return problem.isNull() ? c.run(a) : usageError(problem);
+        }
     return usageError(QString("unknown command '%1'").arg(cmd));
 }
 

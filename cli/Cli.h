@@ -1,6 +1,8 @@
 #ifndef OB_CLI_H
 #define OB_CLI_H
 
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 
 namespace Ob
@@ -15,6 +17,14 @@ namespace Ob
 
         int run(const QStringList& args);
 
+        // A command's arguments with its options taken out.
+        struct Args
+        {
+            QStringList operands;
+            QHash<QString, QString> values; // options that take a value, by name ("--out")
+            QSet<QString> flags;            // options that take none
+        };
+
         // What the commands share.
         void writeOut(const QByteArray& bytes);
         void writeErr(const QByteArray& bytes);
@@ -25,12 +35,12 @@ namespace Ob
         // no source; else status tells whether the load recorded an error.
         bool load(CodeModel& model, const QStringList& paths, int& status);
 
-        int check(const QStringList& args);
-        int tokens(const QStringList& args);
-        int tree(const QStringList& args);
-        int outline(const QStringList& args);
-        int uses(const QStringList& args);
-        int translate(const QStringList& args);
+        int check(const Args& args);
+        int tokens(const Args& args);
+        int tree(const Args& args);
+        int outline(const Args& args);
+        int uses(const Args& args);
+        int translate(const Args& args);
     }
 }
 

@@ -28,32 +28,17 @@ namespace
         return s.simplified().remove(' ');
     }
 
-    // Returns an empty string when the arguments are fine, else the usage error.
-    QString parse(const QStringList& args, Options& o)
+    // Returns a null string when the arguments are fine, else the usage error.
+    QString parse(const Args& args, Options& o)
     {
-        for (int i = 0; i < args.size(); i++)
-        {
-            const QString& a = args[i];
-            QString* value = a == "--out" ? &o.out : a == "--namespace" ? &o.nameSpace
-                             : a == "--package" ? &o.package : nullptr;
-            if (value)
-            {
-                if (i + 1 >= args.size())
-                    return QString("%1 expects a value").arg(a);
-                *value = args[++i];
-            }
-            else if (a == "--runtime")
-                o.runtime = true;
-            else if (a.startsWith("--"))
-                return QString("unknown option '%1'").arg(a);
-            else
-                o.paths << a;
-        }
+        o.out = args.values.value("--out", o.out);
+        o.nameSpace = withoutBlanks(args.values.value("--namespace", o.nameSpace));
+        o.package = withoutBlanks(args.values.value("--package", o.package));
+        o.runtime = args.flags.contains("--runtime");
+        o.paths = args.operands;
         if (o.paths.isEmpty())
             return "translate expects at least one PATH";
-        o.nameSpace = withoutBlanks(o.nameSpace);
-        o.package = withoutBlanks(o.package);
-        return QString();
+        return CppGen::settingsProblem(o.nameSpace, o.package);
     }
 
     // The support header is built into the program, so that the output compiles as it stands.
@@ -65,13 +50,17 @@ namespace
         QFile from(":/runtime/Global.h");
         QFile to(path);
         if (from.open(QIODevice::ReadOnly) && to.open(QIODevice::WriteOnly) && to.write(from.readAll()) == from.size())
-            return true;
+        {
+            to.close(); // a full disk shows only here
+            if (to.error() == QFileDevice::NoError)
+                return true;
+        }
         qCritical() << "cannot write" << path;
         return false;
     }
 }
 
-int translate(const QStringList& args)
+int translate(const Args& args)
 {
     Options o;
     const QString problem = parse(args, o);

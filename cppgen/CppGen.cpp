@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <algorithm>
 #include <QtDebug>
@@ -37,8 +38,26 @@ CppGen::CppGen(CodeModel* model) : d_model(model), d_errors(model->getErrs())
 {
 }
 
+QString CppGen::settingsProblem(const QString& nameSpace, const QString& packageName)
+{
+    static const QRegularExpression identifier("^[A-Za-z_][A-Za-z0-9_]*$");
+    if (!nameSpace.isEmpty() && (!identifier.match(nameSpace).hasMatch() || isCppKeyword(nameSpace.toLatin1())))
+        return tr("the namespace '%1' is not a C++ identifier").arg(nameSpace);
+    if (QDir::isAbsolutePath(packageName))
+        return tr("the package '%1' is an absolute path; it must lie inside the output directory").arg(packageName);
+    if (packageName.split('/').contains(".."))
+        return tr("the package '%1' has a '..' component; it must lie inside the output directory").arg(packageName);
+    return QString();
+}
+
 bool CppGen::translate(const QString& generateTo, const QString& nameSpace, const QString& packageName)
 {
+    const QString problem = settingsProblem(nameSpace, packageName);
+    if (!problem.isNull())
+    {
+        d_errors->error(Errors::Generator, QString(), 0, 0, problem);
+        return false;
+    }
     d_generateTo = generateTo;
     d_nameSpace = nameSpace;
     d_packageName = packageName;
@@ -101,7 +120,7 @@ bool CppGen::writeHeader(Module* module, const QString& path)
         out << "\n";
     }
     out << "#endif // " << guard;
-    return true;
+    return finishFile(module, file, out);
 }
 
 void CppGen::writeBody(Module* module, const QString& path)
@@ -124,6 +143,19 @@ void CppGen::writeBody(Module* module, const QString& path)
         out << "\n";
     }
     writeModuleBody(module, out);
+    finishFile(module, file, out);
+}
+
+// A write that fails (a full disk) shows only when the buffers are flushed.
+bool CppGen::finishFile(Module* module, QFile& file, QTextStream& out)
+{
+    out.flush();
+    file.close();
+    if (out.status() == QTextStream::Ok && file.error() == QFileDevice::NoError)
+        return true;
+    d_errors->error(Errors::Generator, QString::fromLatin1(module->name), 0, 0,
+                    tr("cannot write file '%1': %2").arg(file.fileName(), file.errorString()));
+    return false;
 }
 
 void CppGen::writeModuleClass(Module* module, QTextStream& out, int level)

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include "model/CodeModel.h"
 
+class QFile;
 class QTextStream;
 
 namespace Ob
@@ -20,8 +21,12 @@ namespace Ob
     public:
         explicit CppGen(CodeModel* model);
 
-        // True when no error was recorded meanwhile.
+        // True when no error was recorded meanwhile. Settings with a problem are refused.
         bool translate(const QString& generateTo, const QString& nameSpace, const QString& packageName);
+        // Why files made with these settings would not compile or would land outside the output
+        // directory: a namespace that is not a C++ identifier, a package that is absolute or has
+        // a ".." component. Null when they are fine; both may be empty.
+        static QString settingsProblem(const QString& nameSpace, const QString& packageName);
         void generateModule(CodeModel::Module* module);
 
     private:
@@ -36,6 +41,7 @@ namespace Ob
         // files and the module frame
         bool writeHeader(Module* module, const QString& path);
         void writeBody(Module* module, const QString& path);
+        bool finishFile(Module* module, QFile& file, QTextStream& out);
         void writeModuleClass(Module* module, QTextStream& out, int level);
         void writeModuleBody(Module* module, QTextStream& out);
         void writeInstanceFunctions(Module* module, QTextStream& out);

@@ -1,6 +1,7 @@
 #include "model/CodeModel.h"
 #include "lexer/Errors.h"
 #include "lexer/Lexer.h"
+#include "model/SourceFiles.h"
 #include "syntax/Parser.h"
 #include <QFile>
 #include <QSet>
@@ -95,10 +96,17 @@ bool CodeModel::parseFiles(const QStringList& files)
 
 void CodeModel::parseFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    QString problem;
+    switch (openSourceFile(file, path, problem))
     {
-        d_errs->warning(Errors::Io, path, 0, 0, tr("cannot open file for reading"));
+    case SourceOpen::Opened:
+        break;
+    case SourceOpen::NotRegular:
+        d_errs->warning(Errors::Io, path, 0, 0, tr("%1; skipped").arg(problem));
+        return;
+    case SourceOpen::Failed:
+        d_errs->error(Errors::Io, path, 0, 0, tr("cannot open file for reading: %1").arg(problem));
         return;
     }
     Lexer lex;

@@ -26,8 +26,13 @@ namespace
 }
 
 // Under AddressSanitizer every node is its own allocation, so that a stale pointer into a
-// freed tree is caught.
-#if defined(__SANITIZE_ADDRESS__)
+// freed tree is caught. GCC defines the first macro, clang answers the feature test.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARNWICK_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(TARNWICK_ASAN)
 void* SynTree::operator new(size_t size)
 {
     return ::operator new(size);

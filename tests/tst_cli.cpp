@@ -13,6 +13,7 @@ class TestCli : public QObject
 private slots:
     void usage_data();
     void usage();
+    void endOfOptions();
     void helpAndVersion();
     void tokens();
     void tree();
@@ -24,26 +25,69 @@ private:
 
 void TestCli::usage_data()
 {
+    const QString examples = Test::examplesDir();
+    const QString demo = examples + "/Demo.Mod";
     QTest::addColumn<QStringList>("args");
-    QTest::newRow("no command") << QStringList();
-    QTest::newRow("unknown command") << QStringList{ "frobnicate" };
-    QTest::newRow("tokens without file") << QStringList{ "tokens" };
-    QTest::newRow("tokens of a missing file") << QStringList{ "tokens", "/nonexistent/A.Mod" };
-    QTest::newRow("tree of a missing file") << QStringList{ "tree", "/nonexistent/A.Mod" };
-    QTest::newRow("two files") << QStringList{ "tree", "a", "b" };
-    QTest::newRow("check without paths") << QStringList{ "check" };
-    QTest::newRow("check of nothing") << QStringList{ "check", "/nonexistent/dir" };
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no command") << QStringList() << "missing command";
+    QTest::newRow("unknown command") << QStringList{ "frobnicate" } << "unknown command 'frobnicate'";
+    QTest::newRow("tokens without file") << QStringList{ "tokens" } << "tokens expects one FILE";
+    QTest::newRow("tokens of a missing file") << QStringList{ "tokens", "/nonexistent/A.Mod" }
+                                              << "cannot read /nonexistent/A.Mod: No such file or directory";
+    QTest::newRow("tree of a missing file") << QStringList{ "tree", "/nonexistent/A.Mod" }
+                                            << "cannot read /nonexistent/A.Mod: No such file or directory";
+    QTest::newRow("tree of a directory") << QStringList{ "tree", examples }
+                                         << QString("cannot read %1: not a regular file").arg(examples);
+    QTest::newRow("two files") << QStringList{ "tree", "a", "b" } << "tree expects one FILE";
+    QTest::newRow("check without paths") << QStringList{ "check" } << "check expects at least one PATH";
+    // a path that does not exist never stands for its parent directory
+    QTest::newRow("check of nothing") << QStringList{ "check", "/nonexistent/dir" }
+                                      << "no such file or directory: /nonexistent/dir";
+    QTest::newRow("check of a missing file") << QStringList{ "check", examples, examples + "/Nosuch.Mod" }
+                                             << QString("no such file or directory: %1/Nosuch.Mod").arg(examples);
+    QTest::newRow("check of no sources") << QStringList{ "check", TARNWICK_SOURCE_DIR "/cli" }
+                                         << "no Oberon sources found";
+    // every argument that begins with '-' is an option, of every command, up to "--"
+    QTest::newRow("unknown option of check") << QStringList{ "check", "--frob", examples }
+                                             << "unknown option '--frob' of check";
+    QTest::newRow("short option of outline") << QStringList{ "outline", "-v" } << "unknown option '-v' of outline";
+    QTest::newRow("option after a path") << QStringList{ "tokens", demo, "-x" } << "unknown option '-x' of tokens";
+    QTest::newRow("option of tree") << QStringList{ "tree", "--out", "x", demo } << "unknown option '--out' of tree";
+    QTest::newRow("option of uses") << QStringList{ "uses", "--", demo + ":1:8", "-q" }
+                                    << "no such file or directory: -q";
+    QTest::newRow("lone hyphen") << QStringList{ "check", "-" } << "unknown option '-' of check";
+    QTest::newRow("value of a flag") << QStringList{ "translate", "--runtime=yes", examples }
+                                     << "unknown option '--runtime=yes' of translate";
+    QTest::newRow("path after --") << QStringList{ "check", "--", "-x" } << "no such file or directory: -x";
 }
 
 void TestCli::usage()
 {
     QFETCH(QStringList, args);
+    QFETCH(QString, message);
     const Test::Run r = Test::cli(args);
     QCOMPARE(r.status, 2);
     QVERIFY(r.out.isEmpty());
     const QList<QByteArray> lines = r.err.split('\n');
-    QVERIFY(lines.first().startsWith("tarnwick-cli: "));
+    QCOMPARE(QString::fromUtf8(lines.first()), "tarnwick-cli: " + message);
     QCOMPARE(lines.value(1), QByteArray("usage:"));
+}
+
+// "--" ends the options, so that a path may begin with '-'; option values may follow a '='.
+void TestCli::endOfOptions()
+{
+    QTemporaryDir dir;
+    QVERIFY(Test::writeFile(dir.filePath("-v/M.Mod"), "MODULE M; END M."));
+    const Test::Run r = Test::cli({ "outline", "--", "-v" }, dir.path());
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, QByteArray("M\n"));
+    const Test::Run t = Test::cli({ "tokens", "--", "-v/M.Mod" }, dir.path());
+    QCOMPARE(t.status, 0);
+    QVERIFY(t.out.startsWith("1:1 6 Tok_MODULE\n"));
+    QTemporaryDir out;
+    const Test::Run tr = Test::cli({ "translate", "--out=" + out.path(), "--package=", "--", "-v" }, dir.path());
+    QCOMPARE(tr.status, 0);
+    QVERIFY(QFile::exists(out.filePath("TmM.h")));
 }
 
 void TestCli::helpAndVersion()
@@ -138,6 +182,14 @@ void TestCli::check()
         "INF: analyzing \"%1/B.Mod\"\n"
         "INF: analyzing \"%1/A.Mod\"\n"
         "ERR: \"A.Mod\" : 1 : 34 : error: ident 'y' not found\n").arg(dir.path()));
+
+    // a source that cannot be read is an error (a dangling link fails for root too)
+    QTemporaryDir broken;
+    QVERIFY(QFile::link(broken.filePath("Gone.Mod"), broken.filePath("L.Mod")));
+    const Test::Run unread = Test::cli({ "check", broken.path() });
+    QCOMPARE(unread.status, 1);
+    QVERIFY2(unread.out.contains("ERR: \"L.Mod\" : 0 : 0 : error: cannot open file for reading: No such file or directory\n"),
+             unread.out.constData());
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -5,6 +5,7 @@
 #include "ui/Identity.h"
 #include "ui/LogLine.h"
 #include "TestUtil.h"
+#include <QDirIterator>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -142,9 +143,12 @@ private slots:
     void longChains();
     void unwritableFiles_data();
     void unwritableFiles();
+    void unsafeSettings_data();
+    void unsafeSettings();
     void cliUsage_data();
     void cliUsage();
     void cliTranslate();
+    void cliRuntimeUnwritable();
     void lolaCompiles();
     void translatedProgramRuns();
 };
@@ -266,26 +270,60 @@ void TestCppGen::longChains()
 void TestCppGen::unwritableFiles_data()
 {
     QTest::addColumn<QString>("blocked");
+    QTest::addColumn<bool>("full");
     QTest::addColumn<bool>("headerWritten");
-    QTest::newRow("header") << "Lib.h" << false;
-    QTest::newRow("body") << "Lib.cpp" << true;
+    QTest::newRow("header") << "Lib.h" << false << false;
+    QTest::newRow("body") << "Lib.cpp" << false << true;
+    QTest::newRow("header on a full disk") << "Lib.h" << true << false;
+    QTest::newRow("body on a full disk") << "Lib.cpp" << true << true;
 }
 
-// A directory in the way of a file makes opening it fail.
+// A directory in the way of a file makes opening it fail; a link to /dev/full, writing it.
 void TestCppGen::unwritableFiles()
 {
     QFETCH(QString, blocked);
+    QFETCH(bool, full);
     QFETCH(bool, headerWritten);
+    if (full && !QFileInfo::exists("/dev/full"))
+        QSKIP("no /dev/full");
     Translation t(goldenSources({ "Lib.Mod" }), "", "");
     QTemporaryDir to;
-    QVERIFY(QDir(to.path()).mkdir(blocked));
+    QVERIFY(full ? QFile::link("/dev/full", to.filePath(blocked)) : QDir(to.path()).mkdir(blocked));
     t.translate(to.path(), "", "");
     QVERIFY(!t.ok);
-    const QString message = QString("ERR: \"Lib\" : 0 : 0 : error: cannot open file '%1' for writing")
-                                .arg(to.filePath(blocked));
-    QVERIFY2(t.log.contains(message), qPrintable(t.log.join('\n')));
+    const QString message = full ? QString("ERR: \"Lib\" : 0 : 0 : error: cannot write file '%1': No space left on device")
+                                 : QString("ERR: \"Lib\" : 0 : 0 : error: cannot open file '%1' for writing");
+    QVERIFY2(t.log.contains(message.arg(to.filePath(blocked))), qPrintable(t.log.join('\n')));
     QCOMPARE(QFileInfo(to.filePath("Lib.h")).isFile(), headerWritten);
     QVERIFY(!QFileInfo(to.filePath("Lib.cpp")).isFile());
+}
+
+// The generator itself refuses settings that would write outside the output directory.
+void TestCppGen::unsafeSettings_data()
+{
+    QTest::addColumn<QString>("nameSpace");
+    QTest::addColumn<QString>("package");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("namespace") << "../x" << "" << "the namespace '../x' is not a C++ identifier";
+    QTest::newRow("package") << "" << "p/.." << "the package 'p/..' has a '..' component; it must lie inside the output directory";
+    QTest::newRow("absolute") << "" << "/p" << "the package '/p' is an absolute path; it must lie inside the output directory";
+}
+
+void TestCppGen::unsafeSettings()
+{
+    QFETCH(QString, nameSpace);
+    QFETCH(QString, package);
+    QFETCH(QString, message);
+    Translation t(goldenSources({ "Lib.Mod" }), "", "");
+    QTemporaryDir to;
+    QVERIFY(QDir().mkpath(to.filePath("out/p")));
+    t.translate(to.filePath("out"), nameSpace, package);
+    QVERIFY(!t.ok);
+    QCOMPARE(t.log, QStringList{ "ERR: \"\" : 0 : 0 : error: " + message });
+    QDirIterator written(to.path(), QDir::Files, QDirIterator::Subdirectories);
+    QVERIFY2(!written.hasNext(), qPrintable(written.next()));
+    QVERIFY(Ob::CppGen::settingsProblem("_ok9", "a/./b").isNull());
+    QVERIFY(Ob::CppGen::settingsProblem("", "").isNull());
 }
 
 void TestCppGen::cliUsage_data()
@@ -297,6 +335,18 @@ void TestCppGen::cliUsage_data()
     QTest::newRow("unknown option") << QStringList{ "translate", "--frob", "x" } << QByteArray("unknown option '--frob'");
     QTest::newRow("no sources") << QStringList{ "translate", TARNWICK_SOURCE_DIR "/cppgen" }
                                 << QByteArray("no Oberon sources found");
+    // nothing may be written outside the output directory, nor what cannot compile
+    const QString examples = Test::examplesDir();
+    QTest::newRow("namespace a path") << QStringList{ "translate", "--namespace", "../../y", examples }
+                                      << QByteArray("the namespace '../../y' is not a C++ identifier");
+    QTest::newRow("namespace a keyword") << QStringList{ "translate", "--namespace", "class", examples }
+                                         << QByteArray("the namespace 'class' is not a C++ identifier");
+    QTest::newRow("namespace with a digit first") << QStringList{ "translate", "--namespace", "1x", examples }
+                                                  << QByteArray("the namespace '1x' is not a C++ identifier");
+    QTest::newRow("package climbing") << QStringList{ "translate", "--package", "a/../../x", examples }
+                                      << QByteArray("the package 'a/../../x' has a '..' component");
+    QTest::newRow("package absolute") << QStringList{ "translate", "--package=/tmp/x", examples }
+                                      << QByteArray("the package '/tmp/x' is an absolute path");
 }
 
 void TestCppGen::cliUsage()
@@ -330,6 +380,27 @@ void TestCppGen::cliTranslate()
     QVERIFY(r.out.contains("error: 'NEW()' expects a POINTER to RECORD\n"));
     QVERIFY(QFile::exists(out.filePath("Tamsic/TmM.cpp")));
     QVERIFY(!QFile::exists(out.filePath("Tamsic/Tm_Global.h")));
+}
+
+// A support header that cannot be written fails the translation: in the way a directory
+// (opening fails) or a link to /dev/full (writing fails).
+void TestCppGen::cliRuntimeUnwritable()
+{
+    QTemporaryDir src;
+    QVERIFY(Test::writeFile(src.filePath("M.Mod"), "MODULE M; END M."));
+    for (const bool full : { false, true })
+    {
+        if (full && !QFileInfo::exists("/dev/full"))
+            continue;
+        QTemporaryDir out;
+        const QString header = out.filePath("Tamsic/Tm_Global.h");
+        QVERIFY(QDir().mkpath(full ? out.filePath("Tamsic") : header));
+        QVERIFY(!full || QFile::link("/dev/full", header));
+        const Test::Run r = Test::cli({ "translate", "--runtime", "--out", out.path(), src.path() });
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.out.contains("ERR: cannot write \"" + header.toUtf8() + "\"\n"), r.out.constData());
+        QVERIFY(QFile::exists(out.filePath("Tamsic/TmM.cpp")));
+    }
 }
 
 // The Lola-2 compiler, translated with the support header, compiles; its own faults (an undeclared

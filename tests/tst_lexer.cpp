@@ -403,7 +403,10 @@ void TestLexer::collectOrder()
     // a file stands for its directory; the same directory twice lists everything twice
     QCOMPARE(collectFromPaths({ root + "/notes.txt" }), expected);
     QCOMPARE(collectFromPaths({ root, root + "/b.Mod" }), expected + expected);
-    QCOMPARE(collectFromPaths({ root + "/missing/x.Mod" }), QStringList());
+    // a path that does not exist is reported, and its directory is not collected in its place
+    QStringList missing;
+    QCOMPARE(collectFromPaths({ root + "/x.Mod", root + "/sub" }, &missing), QStringList(expected.mid(1, 2)));
+    QCOMPARE(missing, QStringList{ root + "/x.Mod" });
 }
 
 void TestLexer::collectLinkCycle()
@@ -415,7 +418,18 @@ void TestLexer::collectLinkCycle()
     QVERIFY(QFile::link(root, root + "/a/up"));
     QVERIFY(QFile::link(root + "/a", root + "/b/toA"));
     const QStringList got = collectFiles(QDir(root));
-    QCOMPARE(got, (QStringList{ root + "/a/A.Mod", root + "/b/toA/A.Mod", root + "/b/B.Mod" }));
+    QCOMPARE(got, (QStringList{ root + "/a/A.Mod", root + "/b/B.Mod" }));
+    // links that fan out, two in each of 40 levels, would reach the last level 2^40 times
+    QString dir = root + "/fan";
+    for (int level = 0; level < 40; level++)
+    {
+        const QString next = QString("%1/fan/d%2").arg(root).arg(level);
+        QVERIFY(QDir().mkpath(next));
+        QVERIFY(QFile::link(next, dir + "/l1") && QFile::link(next, dir + "/l2"));
+        dir = next;
+    }
+    QVERIFY(Test::writeFile(dir + "/Z.Mod", "MODULE Z; END Z."));
+    QCOMPARE(collectFiles(QDir(root + "/fan")).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestLexer)

@@ -188,17 +188,22 @@ void TestModel::cycles()
 
 void TestModel::unreadableFile()
 {
-    // a directory cannot be read as a file, not even by root
+    // what is not a regular file is skipped with a warning; a file that cannot be opened (a
+    // dangling link, which fails for root too) is an error, and the others are analysed
     Loaded l(Files{ { "A.Mod", "MODULE A; END A." } });
     QVERIFY(QDir().mkpath(l.path("B.Mod")));
     QVERIFY(Test::writeFile(l.path("B.Mod/x.txt"), "x"));
+    QVERIFY(QFile::link(l.path("gone"), l.path("C.Mod")));
     CodeModel& m = l.model;
     Test::MessageCapture cap;
-    const bool ok = m.parseFiles({ l.path("A.Mod"), l.path("B.Mod") });
-    QVERIFY(ok);
-    QCOMPARE(cap.lines.filter("cannot open").size(), 1);
-    QCOMPARE(cap.lines.filter("cannot open").first(), QString("W \"B.Mod\" : 0 : 0 : warning: cannot open file for reading"));
+    QVERIFY(m.parseFiles({ l.path("A.Mod"), l.path("B.Mod") }));
+    QCOMPARE(cap.lines.filter("B.Mod\" : ").join('\n'), QString("W \"B.Mod\" : 0 : 0 : warning: not a regular file; skipped"));
     QCOMPARE(m.getErrs()->errorCount(), 0);
+    QVERIFY(!m.parseFiles({ l.path("C.Mod"), l.path("A.Mod") }));
+    QCOMPARE(cap.lines.filter("C.Mod\" : ").join('\n'),
+             QString("C \"C.Mod\" : 0 : 0 : error: cannot open file for reading: No such file or directory"));
+    QCOMPARE(m.getErrs()->errorCount(), 1);
+    QVERIFY(l.module("A"));
 }
 
 void TestModel::loadTwice()
