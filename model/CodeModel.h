@@ -74,7 +74,7 @@ namespace Ob
             // The first type that is not a TypeRef; null for an unresolved or cyclic reference.
             Type* deref() const;
             // A field of this record or of its base records, nearest first.
-            NamedThing* findField(const QByteArray& name) const;
+            NamedThing* findField(const QByteArray& field) const;
             // The record a record extends: its base, or the record a pointer base points to.
             Type* baseRecord() const;
             static const char* kindLabel(int kind);
@@ -98,7 +98,7 @@ namespace Ob
         class Scope : public NamedThing
         {
         public:
-            NamedThing* findByName(const QByteArray& name) const;
+            NamedThing* findByName(const QByteArray& wanted) const;
             Module* getModule() const;
 
             Scope* outer = nullptr;

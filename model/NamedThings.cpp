@@ -84,7 +84,7 @@ Type* Type::deref() const
 }
 
 // Records may extend themselves through others; the same two pointers end the search.
-NamedThing* Type::findField(const QByteArray& name) const
+NamedThing* Type::findField(const QByteArray& field) const
 {
     const Type* slow = this;
     const Type* fast = this;
@@ -92,7 +92,7 @@ NamedThing* Type::findField(const QByteArray& name) const
     {
         for (int step = 0; step < 2; step++)
         {
-            const auto i = fast->members.find(name);
+            const auto i = fast->members.find(field);
             if (i != fast->members.end())
                 return i.value();
             fast = fast->baseRecord();
@@ -114,11 +114,11 @@ Type* Type::baseRecord() const
     return b && b->kind == Record ? b : nullptr;
 }
 
-NamedThing* CodeModel::Scope::findByName(const QByteArray& name) const
+NamedThing* CodeModel::Scope::findByName(const QByteArray& wanted) const
 {
     for (const Scope* s = this; s; s = s->outer)
     {
-        const auto i = s->names.find(name);
+        const auto i = s->names.find(wanted);
         if (i != s->names.end())
             return i.value();
     }

@@ -33,11 +33,11 @@ namespace
     }
 }
 
-NamedThingsMdl::Slot::Slot(Slot* owner, NamedThing* thing, quint8 kind)
-    : thing(thing), kind(kind), owner(owner), row(owner ? owner->children.size() : 0)
+NamedThingsMdl::Slot::Slot(Slot* parent, NamedThing* shown, quint8 slotKind)
+    : thing(shown), kind(slotKind), owner(parent), row(parent ? parent->children.size() : 0)
 {
-    if (owner)
-        owner->children.append(this);
+    if (parent)
+        parent->children.append(this);
 }
 
 NamedThingsMdl::Slot::~Slot()

@@ -33,7 +33,7 @@ namespace Ob
         {
             enum Kind : quint8 { Decl, ParamHead, ConstHead, VarHead, TypeHead, ProcHead, StubHead };
 
-            explicit Slot(Slot* owner = nullptr, CodeModel::NamedThing* thing = nullptr, quint8 kind = Decl);
+            explicit Slot(Slot* parent = nullptr, CodeModel::NamedThing* shown = nullptr, quint8 slotKind = Decl);
             ~Slot();
 
             CodeModel::NamedThing* thing;
