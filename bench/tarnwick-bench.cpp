@@ -6,6 +6,7 @@
 #include "model/CodeModel.h"
 #include "model/SourceFiles.h"
 #include "syntax/Parser.h"
+#include "ui/SourceLoad.h"
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -163,9 +164,7 @@ namespace
     void loadFiles(const QStringList& files, Counts& c)
     {
         Ob::CodeModel model;
-        model.setSynthesize(true);
-        model.setTrackIds(true);
-        model.parseFiles(files);
+        Ob::SourceLoad().run(model, files);
         c.errors = model.getErrs()->errorCount();
         c.extra.emplace_back("modules", qint64(model.getGlobalScope()->modules.size()));
     }

@@ -6,6 +6,7 @@
 #include "syntax/Parser.h"
 #include "syntax/TreeDump.h"
 #include "ui/LogLine.h"
+#include "ui/SourceLoad.h"
 #include <QCoreApplication>
 #include <QFile>
 #include <cstdio>
@@ -194,9 +195,7 @@ bool load(CodeModel& model, const QStringList& paths, int& status)
         status = usageError("no Oberon sources found");
         return false;
     }
-    model.setSynthesize(true);
-    model.setTrackIds(true);
-    model.parseFiles(files);
+    SourceLoad().run(model, files);
     status = model.getErrs()->errorCount() ? Failed : Ok;
     return true;
 }
@@ -215,6 +214,7 @@ int check(const Args& args)
 int run(const QStringList& args)
 {
     qInstallMessageHandler(logHandler);
+    enableProgressMessages();
     if (args.isEmpty())
         return usageError("missing command");
     const QString cmd = args.first();

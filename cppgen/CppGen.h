@@ -18,6 +18,7 @@ namespace Ob
     // what it cannot translate it marks in the output and reports, and goes on.
     class CppGen : public QObject
     {
+        Q_OBJECT
     public:
         explicit CppGen(CodeModel* model);
 

@@ -2,6 +2,7 @@
 // looked up everywhere. Nothing may crash, hang or leak.
 
 #include "model/CodeModel.h"
+#include "ui/SourceLoad.h"
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -25,9 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     f.write(reinterpret_cast<const char*>(data), qint64(size));
     f.close();
     Ob::CodeModel model;
-    model.setSynthesize(true);
-    model.setTrackIds(true);
-    model.parseFiles({ path, path });
+    Ob::SourceLoad().run(model, { path, path });
     for (int line = 1; line < 8; line++)
         for (int col = 1; col < 40; col += 3)
             model.findSymbolBySourcePos(path, line, col);

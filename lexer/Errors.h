@@ -11,6 +11,7 @@ namespace Ob
     // the caller; every stage goes on after it.
     class Errors : public QObject
     {
+        Q_OBJECT
     public:
         enum Source : quint16 { Io, Syntax, Semantics, Generator };
 

@@ -15,6 +15,7 @@ namespace Ob
     // Tok_Invalid token carrying its message; scanning always goes on after it.
     class Lexer : public QObject
     {
+        Q_OBJECT
     public:
         // Columns and lengths are 16 bits wide; longer lines are skipped with a diagnostic.
         enum { MaxLineLength = 65535 };

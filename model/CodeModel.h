@@ -17,6 +17,7 @@ namespace Ob
     // what missing modules must contain, and the cross-reference index of every identifier use.
     class CodeModel : public QObject
     {
+        Q_OBJECT
     public:
         class Scope;
         class Module;

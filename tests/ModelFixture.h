@@ -5,6 +5,7 @@
 #include "model/SourceFiles.h"
 #include "syntax/SynTree.h"
 #include "ui/LogLine.h"
+#include "ui/SourceLoad.h"
 #include "TestUtil.h"
 #include <QMap>
 #include <QTemporaryDir>
@@ -23,8 +24,8 @@ namespace Test
             for (auto i = files.begin(); i != files.end(); ++i)
                 writeFile(path(i.key()), i.value());
             d_sources = files;
-            model.setSynthesize(synthesize);
-            model.setTrackIds(trackIds);
+            d_load.synthesize = synthesize;
+            d_load.trackIds = trackIds;
             load();
         }
 
@@ -33,7 +34,7 @@ namespace Test
             s_current = this;
             log.clear();
             const QtMessageHandler previous = qInstallMessageHandler(handler);
-            ok = model.parseFiles(Ob::collectFiles(QDir(dir.path())));
+            ok = d_load.run(model, Ob::collectFiles(QDir(dir.path())));
             qInstallMessageHandler(previous);
             s_current = nullptr;
         }
@@ -116,6 +117,7 @@ namespace Test
                 s_current->log << line;
         }
         QMap<QString, QByteArray> d_sources;
+        Ob::SourceLoad d_load;
         static inline Loaded* s_current = nullptr;
     };
 }

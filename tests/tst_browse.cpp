@@ -4,6 +4,7 @@
 #include "model/SourceFiles.h"
 #include "syntax/SynTree.h"
 #include "ui/NamedThingsMdl.h"
+#include "ui/SourceLoad.h"
 #include "ui/UsesList.h"
 #include <QAbstractItemModelTester>
 #include <QBrush>
@@ -28,10 +29,8 @@ namespace
         {
             for (const auto& f : files)
                 written &= Test::writeFile(path(f.first), f.second);
-            model.setSynthesize(true);
-            model.setTrackIds(true);
             Test::MessageCapture quiet;
-            model.parseFiles(Ob::collectFiles(QDir(dir.path())));
+            Ob::SourceLoad().run(model, Ob::collectFiles(QDir(dir.path())));
         }
         QString path(const QString& name) const { return dir.filePath(name); }
         CodeModel::IdentUse at(const QString& name, int line, int column) const
@@ -339,7 +338,7 @@ void TestBrowse::secondLoad()
     QVERIFY(Test::writeFile(other.filePath("B.Mod"), "MODULE B; VAR y: INTEGER; END B."));
     {
         Test::MessageCapture quiet;
-        f.model.parseFiles(Ob::collectFiles(QDir(other.path())));
+        Ob::SourceLoad().run(f.model, Ob::collectFiles(QDir(other.path())));
     }
     QSignalSpy resets(&mdl, &QAbstractItemModel::modelReset);
     mdl.setCodeModel(&f.model);
@@ -369,11 +368,9 @@ void TestBrowse::modelTester()
         if (!leftOut.contains(QFileInfo(file).fileName()))
             files.append(file);
     CodeModel model;
-    model.setSynthesize(true);
-    model.setTrackIds(true);
     {
         Test::MessageCapture quiet;
-        model.parseFiles(files);
+        Ob::SourceLoad().run(model, files);
     }
     QCOMPARE(model.getErrs()->syntaxErrorCount(), 0);
     NamedThingsMdl mdl;

@@ -19,6 +19,7 @@ private slots:
     void tree();
     void tokensOfCorpus();
     void check();
+    void progressDespiteLoggingRules();
 private:
     QTemporaryDir d_tmp;
 };
@@ -190,6 +191,20 @@ void TestCli::check()
     QCOMPARE(unread.status, 1);
     QVERIFY2(unread.out.contains("ERR: \"L.Mod\" : 0 : 0 : error: cannot open file for reading: No such file or directory\n"),
              unread.out.constData());
+}
+
+// A system rule that silences debug output must not take the progress lines away.
+void TestCli::progressDespiteLoggingRules()
+{
+    QTemporaryDir config;
+    QVERIFY(Test::writeFile(config.filePath("QtProject/qtlogging.ini"), "[Rules]\n*.debug=false\n"));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", config.path());
+    p.setProcessEnvironment(env);
+    p.start(TARNWICK_CLI, { "check", Test::examplesDir() });
+    QVERIFY(p.waitForFinished(60000));
+    QVERIFY(p.readAllStandardOutput().contains("INF: checking dependencies...\n"));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

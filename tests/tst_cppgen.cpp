@@ -4,6 +4,7 @@
 #include "model/SourceFiles.h"
 #include "ui/Identity.h"
 #include "ui/LogLine.h"
+#include "ui/SourceLoad.h"
 #include "TestUtil.h"
 #include <QDirIterator>
 #include <QProcess>
@@ -67,10 +68,8 @@ namespace
         {
             for (auto i = sources.begin(); i != sources.end(); ++i)
                 Test::writeFile(d_src.filePath(i.key()), i.value());
-            model.setSynthesize(true);
-            model.setTrackIds(true);
             const QtMessageHandler previous = qInstallMessageHandler(ignore);
-            model.parseFiles(Ob::collectFiles(QDir(d_src.path())));
+            Ob::SourceLoad().run(model, Ob::collectFiles(QDir(d_src.path())));
             qInstallMessageHandler(previous);
             translate(out.path(), nameSpace, package);
         }
