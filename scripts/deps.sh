@@ -2,7 +2,8 @@
 # Installs, on Debian 12, whatever building and testing Tarnwick needs and is not there yet.
 set -euo pipefail
 
-packages=(cmake g++ make qtbase5-dev qtbase5-dev-tools diffutils)
+# xvfb and xauth give the window a virtual display (xvfb-run) on a machine without a desktop.
+packages=(cmake g++ make qtbase5-dev qtbase5-dev-tools diffutils fonts-dejavu-core xvfb xauth)
 
 missing=()
 for p in "${packages[@]}"; do
