@@ -1,6 +1,5 @@
 #include "ui/CommandLine.h"
 #include "model/SourceFiles.h"
-#include <QFileInfo>
 
 namespace Ob
 {
@@ -14,10 +13,7 @@ CommandLine readCommandLine(const QStringList& args)
             res.invalidOption = a;
             return res;
         }
-    for (const QString& a : args)
-        if (!QFileInfo::exists(a))
-            res.missing.append(a);
-    res.files = collectFromPaths(args);
+    res.files = collectFromPaths(args, &res.missing);
     return res;
 }
 

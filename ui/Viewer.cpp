@@ -1,4 +1,5 @@
 #include "ui/Viewer.h"
+#include "model/SourceFiles.h"
 #include "ui/Highlighter.h"
 #include <QFile>
 #include <QtDebug>
@@ -18,7 +19,7 @@ namespace
     }
 }
 
-Tarnwick::Viewer::Viewer(Tarnwick* mainWindow) : QPlainTextEdit(mainWindow), mainWindow(mainWindow)
+Tarnwick::Viewer::Viewer(Tarnwick* window) : QPlainTextEdit(window), mainWindow(window)
 {
     setObjectName("view");
     setReadOnly(true);
@@ -36,10 +37,11 @@ bool Tarnwick::Viewer::loadFile(const QString& p)
 {
     if (p == path)
         return true;
-    QFile file(p);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    QString problem;
+    if (openSourceFile(file, p, problem) != SourceOpen::Opened)
     {
-        qWarning().noquote() << tr("cannot open file %1").arg(p);
+        qWarning().noquote() << tr("cannot show %1: %2").arg(p, problem);
         return false;
     }
     path = p;

@@ -14,7 +14,7 @@ namespace Ob
     {
         Q_OBJECT
     public:
-        explicit Viewer(Tarnwick* mainWindow);
+        explicit Viewer(Tarnwick* window);
 
         // False, with a warning and nothing changed, when the file cannot be read.
         bool loadFile(const QString& path);
