@@ -26,6 +26,7 @@ namespace
         "  tarnwick-cli outline PATH...\n"
         "  tarnwick-cli uses FILE:LINE:COL PATH...\n"
         "  tarnwick-cli translate [--out DIR] [--namespace NS] [--package PK] [--runtime] PATH...\n"
+        "  tarnwick-cli lsp\n"
         "  tarnwick-cli --help\n"
         "  tarnwick-cli --version\n";
 
@@ -55,6 +56,7 @@ namespace
         { "outline", outline, {} },
         { "uses", uses, {} },
         { "translate", translate, { "--out=", "--namespace=", "--package=", "--runtime" } },
+        { "lsp", lsp, { "--stdio" } },
     };
 
     // Every argument that begins with '-' is an option, up to "--"; the value of an option

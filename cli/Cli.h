@@ -41,6 +41,7 @@ namespace Ob
         int outline(const Args& args);
         int uses(const Args& args);
         int translate(const Args& args);
+        int lsp(const Args& args);
     }
 }
 

@@ -33,17 +33,7 @@ Errors::Errors(QObject* parent, bool threadExclusive)
 
 void Errors::error(Source source, const QString& file, int line, int column, const QString& message)
 {
-    bool report;
-    {
-        Guard g(d_lock, d_threadExclusive, true);
-        d_errCount++;
-        if (source == Syntax)
-            d_syntaxErrCount++;
-        report = d_reportToConsole;
-    }
-    // Printed outside the lock, so that a message handler may ask for the counts.
-    if (report)
-        print(true, file, line, column, message);
+    record(true, source, file, line, column, message);
 }
 
 void Errors::error(Source source, const Token& at, const QString& message)
@@ -51,15 +41,9 @@ void Errors::error(Source source, const Token& at, const QString& message)
     error(source, at.sourcePath, at.line, at.column, message);
 }
 
-void Errors::warning(Source, const QString& file, int line, int column, const QString& message)
+void Errors::warning(Source source, const QString& file, int line, int column, const QString& message)
 {
-    bool report;
-    {
-        Guard g(d_lock, d_threadExclusive, true);
-        report = d_reportToConsole;
-    }
-    if (report)
-        print(false, file, line, column, message);
+    record(false, source, file, line, column, message);
 }
 
 void Errors::warning(Source source, const Token& at, const QString& message)
@@ -79,11 +63,44 @@ void Errors::setReportToConsole(bool on)
     d_reportToConsole = on;
 }
 
+void Errors::setKeepDiagnostics(bool on)
+{
+    Guard g(d_lock, d_threadExclusive, true);
+    d_keep = on;
+}
+
+QList<Errors::Diagnostic> Errors::diagnostics() const
+{
+    Guard g(d_lock, d_threadExclusive, false);
+    return d_kept;
+}
+
 void Errors::clear()
 {
     Guard g(d_lock, d_threadExclusive, true);
     d_errCount = 0;
     d_syntaxErrCount = 0;
+    d_kept.clear();
+}
+
+void Errors::record(bool isError, Source source, const QString& file, int line, int column, const QString& message)
+{
+    bool report;
+    {
+        Guard g(d_lock, d_threadExclusive, true);
+        if (isError)
+        {
+            d_errCount++;
+            if (source == Syntax)
+                d_syntaxErrCount++;
+        }
+        if (d_keep)
+            d_kept.append(Diagnostic{ isError, source, file, line, column, message });
+        report = d_reportToConsole;
+    }
+    // Printed outside the lock, so that a message handler may ask for the counts.
+    if (report)
+        print(isError, file, line, column, message);
 }
 
 void Errors::print(bool isError, const QString& file, int line, int column, const QString& message) const

@@ -3,6 +3,7 @@
 #include "lexer/Lexer.h"
 #include "model/SourceFiles.h"
 #include "syntax/Parser.h"
+#include <QBuffer>
 #include <QFile>
 #include <QSet>
 #include <QtDebug>
@@ -94,8 +95,18 @@ bool CodeModel::parseFiles(const QStringList& files)
     return d_errs->errorCount() == 0;
 }
 
+// The bytes given for a path stand in for its file.
 void CodeModel::parseFile(const QString& path)
 {
+    const auto text = d_sourceTexts.constFind(path);
+    if (text != d_sourceTexts.constEnd())
+    {
+        QBuffer given;
+        given.setData(*text);
+        given.open(QIODevice::ReadOnly);
+        parseSource(given, path);
+        return;
+    }
     QFile file;
     QString problem;
     switch (openSourceFile(file, path, problem))
@@ -109,8 +120,13 @@ void CodeModel::parseFile(const QString& path)
         d_errs->error(Errors::Io, path, 0, 0, tr("cannot open file for reading: %1").arg(problem));
         return;
     }
+    parseSource(file, path);
+}
+
+void CodeModel::parseSource(QIODevice& in, const QString& path)
+{
     Lexer lex;
-    lex.setStream(&file, path);
+    lex.setStream(&in, path);
     lex.setErrors(d_errs);
     lex.setIgnoreComments(false);
     Parser parser(&lex, d_errs);

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include "lexer/Token.h"
 
+class QIODevice;
+
 namespace Ob
 {
     class Errors;
@@ -202,6 +204,9 @@ namespace Ob
         QList<Token> getComments(const QString& path) const { return d_comments.value(path); }
         void setSynthesize(bool on) { d_synthesize = on; }
         void setTrackIds(bool on) { d_trackIds = on; }
+        // Bytes that stand for the files at these paths (an editor's unsaved texts, say):
+        // parseFiles reads them in place of the disk.
+        void setSourceTexts(const QHash<QString, QByteArray>& texts) { d_sourceTexts = texts; }
 
         IdentUse findSymbolBySourcePos(const QString& path, int line, int column) const;
         QList<SynTree*> getUsage(const NamedThing* thing, const QString& path = QString()) const;
@@ -220,6 +225,7 @@ namespace Ob
 
     private:
         void parseFile(const QString& path);
+        void parseSource(QIODevice& in, const QString& path);
         void registerModule(SynTree* node);
         void resolveImports();
         QList<Module*> processingOrder();
@@ -271,6 +277,7 @@ namespace Ob
 
         GlobalScope d_globals;
         QHash<QString, QList<Token>> d_comments;
+        QHash<QString, QByteArray> d_sourceTexts;
         Errors* d_errs;
         QHash<QString, QList<IdentUse>> d_uses;
         QHash<const NamedThing*, QList<SynTree*>> d_usedBy;

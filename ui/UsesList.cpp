@@ -51,13 +51,19 @@ namespace
     }
 }
 
+QList<SynTree*> sortedUses(const CodeModel& model, const CodeModel::NamedThing& decl)
+{
+    QList<SynTree*> uses = model.getUsage(&decl);
+    std::stable_sort(uses.begin(), uses.end(), before);
+    return uses;
+}
+
 UsesList listUses(const CodeModel& model, const SynTree* ident, const CodeModel::NamedThing& decl,
                   const QString& shownPath)
 {
     UsesList res;
     res.title = titleOf(ident, decl);
-    QList<SynTree*> uses = model.getUsage(&decl);
-    std::stable_sort(uses.begin(), uses.end(), before);
+    const QList<SynTree*> uses = sortedUses(model, decl);
 
     for (int start = 0, end = 0; start < uses.size(); start = end)
     {

@@ -24,6 +24,9 @@ namespace Ob
         QList<const SynTree*> inShown; // the uses in the shown file, in source order
     };
 
+    // Every use of decl in the panel's order: by path, then line, then column.
+    QList<SynTree*> sortedUses(const CodeModel& model, const CodeModel::NamedThing& decl);
+
     // ident is the identifier under the cursor, or null when the declaration was picked elsewhere.
     UsesList listUses(const CodeModel& model, const SynTree* ident, const CodeModel::NamedThing& decl,
                       const QString& shownPath);
