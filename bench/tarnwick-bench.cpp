@@ -6,6 +6,7 @@
 #include "model/CodeModel.h"
 #include "model/SourceFiles.h"
 #include "syntax/Parser.h"
+#include "tests/LspClient.h"
 #include "ui/SourceLoad.h"
 #include <QBuffer>
 #include <QCoreApplication>
@@ -31,7 +32,8 @@ namespace
         "  tarnwick-bench read FILE_OR_DIR...\n"
         "  tarnwick-bench scan FILE_OR_DIR...\n"
         "  tarnwick-bench parse FILE_OR_DIR...\n"
-        "  tarnwick-bench load FILE_OR_DIR...\n";
+        "  tarnwick-bench load FILE_OR_DIR...\n"
+        "  tarnwick-bench lsp TARNWICK_CLI DIR [RUNS]\n";
 
     // The model driver reads its files through the scanner in pieces of this size.
     const qint64 ReadChunk = 64 * 1024;
@@ -462,6 +464,88 @@ namespace
         return 0;
     }
 
+    // Kilobytes of a /proc status field of a process.
+    qint64 statusKb(qint64 pid, const char* field)
+    {
+        QFile f(QString("/proc/%1/status").arg(pid));
+        if (!f.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith(field))
+                return line.mid(int(std::strlen(field))).trimmed().split(' ').first().toLongLong();
+        return -1;
+    }
+
+    // The language server on a whole project: the first analysis, then the time from a change of
+    // its largest file to the diagnostics of that version, and the memory of the server after it.
+    int lspLatency(const QStringList& args)
+    {
+        if (args.size() < 2)
+        {
+            std::fprintf(stderr, "%s", s_usage);
+            return 2;
+        }
+        const int runs = args.value(2, "10").toInt();
+        const QStringList files = Ob::collectFromPaths({ args[1] });
+        QString largest;
+        qint64 lines = 0;
+        for (const QString& f : files)
+            if (largest.isEmpty() || QFileInfo(f).size() > QFileInfo(largest).size())
+                largest = f;
+        QFile in(largest);
+        if (files.isEmpty() || runs < 1 || !in.open(QIODevice::ReadOnly))
+        {
+            std::fprintf(stderr, "tarnwick-bench: no sources in %s\n", qPrintable(args[1]));
+            return 1;
+        }
+        const QByteArray text = in.readAll();
+        for (const QString& f : files)
+        {
+            QFile src(f);
+            if (src.open(QIODevice::ReadOnly))
+                lines += lineCount(src.readAll().constData(), src.size());
+        }
+
+        Test::LspClient client(args[0]);
+        QElapsedTimer timer;
+        timer.start();
+        client.initialize(QFileInfo(args[1]).absoluteFilePath());
+        client.call("workspace/symbol", QJsonObject{ { "query", "" } }); // waits for the first analysis
+        const double firstSeconds = double(timer.nsecsElapsed()) / 1e9;
+        const QString uri = Test::uri(largest);
+        auto diagnosticsOf = [&client, &uri](int version) {
+            return !client.waitFor([&uri, version](const QJsonObject& m) {
+                const QJsonObject p = m.value("params").toObject();
+                return m.value("method") == "textDocument/publishDiagnostics" && p.value("uri") == uri
+                       && p.value("version") == version;
+            }).isEmpty();
+        };
+        client.open(largest, text, 1);
+        if (!diagnosticsOf(1))
+        {
+            std::fprintf(stderr, "tarnwick-bench: no diagnostics for %s\n", qPrintable(largest));
+            return 1;
+        }
+        std::vector<double> ms;
+        for (int i = 1; i <= runs; i++)
+        {
+            timer.restart();
+            client.change(largest, i % 2 ? text + '\n' : text, i + 1);
+            if (!diagnosticsOf(i + 1))
+                return 1;
+            ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        std::sort(ms.begin(), ms.end());
+        const qint64 pid = client.processId();
+        std::printf("lsp: files=%d lines=%lld changed=%s first_analysis_seconds=%.3f "
+                    "change_to_diagnostics_ms_median=%.1f min=%.1f max=%.1f runs=%d rss_kb=%lld peak_rss_kb=%lld\n",
+                    int(files.size()), lines, qPrintable(QFileInfo(largest).fileName()), firstSeconds,
+                    ms[ms.size() / 2], ms.front(), ms.back(), runs, statusKb(pid, "VmRSS:"), statusKb(pid, "VmHWM:"));
+        client.request("shutdown");
+        client.notify("exit");
+        return client.finish();
+    }
+
     // The load logs progress and every diagnostic; that is noise here (the errors are counted).
     void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& msg)
     {
@@ -483,6 +567,8 @@ int main(int argc, char* argv[])
     const QString command = args.takeFirst();
     if (command == "generate")
         return generate(args);
+    if (command == "lsp")
+        return lspLatency(args);
     for (const Stage& stage : s_stages)
         if (command == stage.name)
             return runStage(stage, args);

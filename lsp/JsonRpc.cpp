@@ -10,6 +10,7 @@ namespace Lsp
 namespace
 {
     const QByteArray HeaderEnd = "\r\n\r\n";
+    const QByteArray LengthField = "Content-Length:";
     // A header never comes near this; more bytes without its end are noise.
     const int MaxHeaderLength = 64 * 1024;
     const qint64 MaxBodyLength = qint64(1) << 30;
@@ -70,6 +71,8 @@ bool MessageReader::next(Message& message)
 bool MessageReader::takeHeader(Message& message)
 {
     message = Message();
+    if (d_lost && !resync())
+        return false;
     const int end = d_buffer.indexOf(HeaderEnd);
     if (end < 0)
     {
@@ -84,10 +87,25 @@ bool MessageReader::takeHeader(Message& message)
     d_buffer.remove(0, end + HeaderEnd.size());
     if (length < 0)
     {
+        d_lost = true;
         message = failure(ParseError, "header without a valid Content-Length");
         return false;
     }
     d_bodyLength = length;
+    return true;
+}
+
+// The body of a bad header has no known length: what follows is skipped up to the next frame.
+bool MessageReader::resync()
+{
+    const int next = d_buffer.indexOf(LengthField);
+    if (next < 0)
+    {
+        d_buffer = d_buffer.right(LengthField.size() - 1);
+        return false;
+    }
+    d_buffer.remove(0, next);
+    d_lost = false;
     return true;
 }
 

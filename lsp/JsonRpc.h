@@ -38,8 +38,10 @@ namespace Lsp
 
     private:
         bool takeHeader(Message& message);
+        bool resync();
 
         QByteArray d_buffer;
+        bool d_lost = false;      // after a bad header: the body it had, if any, comes next
         qint64 d_bodyLength = -1; // of the frame whose header was read, -1 between frames
     };
 

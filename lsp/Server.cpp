@@ -307,7 +307,9 @@ void Server::didChange(const QJsonObject& params)
 
 void Server::didClose(const QJsonObject& params)
 {
-    if (d_documents.remove(documentPath(params)))
+    const QString path = documentPath(params);
+    d_publishedVersions.remove(path);
+    if (d_documents.remove(path))
         analyseSoon();
 }
 
@@ -349,24 +351,30 @@ void Server::takeSnapshot(Snapshot* snapshot)
         publishDiagnostics();
 }
 
-// Only what changed is sent; a file whose diagnostics are gone gets an empty list once.
+// What changed is sent, and for an open document every new version's, so that the client knows
+// they are current; a file whose diagnostics are gone gets an empty list once.
 void Server::publishDiagnostics()
 {
-    QStringList paths = d_current->diagnostics.keys() + d_published.keys();
+    QStringList paths = d_current->diagnostics.keys() + d_published.keys() + d_current->versions.keys();
     std::sort(paths.begin(), paths.end());
     paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
     for (const QString& path : paths)
     {
         const QJsonArray now = d_answers->diagnostics(path);
-        if (now == d_published.value(path))
+        const auto version = d_current->versions.constFind(path);
+        const bool newVersion = version != d_current->versions.constEnd() && d_publishedVersions.value(path, -1) != *version;
+        if (now == d_published.value(path) && !newVersion)
             continue;
         if (now.isEmpty())
             d_published.remove(path);
         else
             d_published.insert(path, now);
         QJsonObject params{ { "uri", uriOfPath(path) }, { "diagnostics", now } };
-        if (d_current->versions.contains(path))
-            params.insert("version", d_current->versions.value(path));
+        if (version != d_current->versions.constEnd())
+        {
+            params.insert("version", *version);
+            d_publishedVersions.insert(path, *version);
+        }
         reply(notification("textDocument/publishDiagnostics", params));
     }
 }

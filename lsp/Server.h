@@ -81,6 +81,7 @@ namespace Lsp
         std::unique_ptr<Answers> d_answers;
         QList<Request> d_waiting;                // came before the first analysis
         QHash<QString, QJsonArray> d_published;  // the last diagnostics sent, by path; none are absent
+        QHash<QString, int> d_publishedVersions; // of the open documents, the last version published
         MessageReader d_reader;
         bool d_initialized = false;
         bool d_shutdown = false;

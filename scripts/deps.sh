@@ -2,8 +2,9 @@
 # Installs, on Debian 12, whatever building and testing Tarnwick needs and is not there yet.
 set -euo pipefail
 
-# xvfb and xauth give the window a virtual display (xvfb-run) on a machine without a desktop.
-packages=(cmake g++ make qtbase5-dev qtbase5-dev-tools diffutils fonts-dejavu-core xvfb xauth)
+# xvfb and xauth give the window a virtual display (xvfb-run) on a machine without a desktop;
+# neovim is the real client that the language server is tested with.
+packages=(cmake g++ make qtbase5-dev qtbase5-dev-tools diffutils fonts-dejavu-core xvfb xauth neovim)
 
 missing=()
 for p in "${packages[@]}"; do
