@@ -1,5 +1,6 @@
 #include "lsp/Analysis.h"
 #include "model/SourceFiles.h"
+#include "ui/SourceLoad.h"
 #include <QFile>
 #include <QThread>
 
@@ -129,9 +130,7 @@ Snapshot* Analysis::build(const Job& job)
     CodeModel& m = s->model;
     m.setSourceTexts(bytes);
     m.getErrs()->setKeepDiagnostics(true);
-    m.setSynthesize(true);
-    m.setTrackIds(true);
-    m.parseFiles(files);
+    SourceLoad().run(m, files);
     for (const Errors::Diagnostic& d : m.getErrs()->diagnostics())
         s->diagnostics[d.file].append(d);
     return s;
