@@ -1,5 +1,6 @@
 #include "LspClient.h"
 #include "TestUtil.h"
+#include "lsp/Positions.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -60,6 +61,9 @@ private slots:
     void malformedInput_data();
     void malformedInput();
     void neovim();
+    void positions_data();
+    void positions();
+    void editedText();
 private:
     QString examples(const QString& file) const { return Test::examplesDir() + '/' + file; }
 };
@@ -357,6 +361,51 @@ void TestLsp::neovim()
         QFAIL("nvim did not finish");
     }
     QCOMPARE(QString::fromUtf8(Test::readFile(out)), QString("Geometry.Mod 19:12\n"));
+}
+
+// Byte columns of the model, from 1, and the editor's UTF-16 characters, from 0, both ways.
+void TestLsp::positions_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("fromDisk");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("character");
+    QTest::newRow("ASCII") << QByteArray("MODULE M;\nVAR x: INTEGER;") << true << 2 << 5 << 4;
+    QTest::newRow("UTF-8 before the name") << QByteArray("(* \xc3\xa4 *) x") << true << 1 << 10 << 8;
+    QTest::newRow("a character beyond 16 bits") << QByteArray("(* \xf0\x9f\x98\x80 *) x") << true << 1 << 12 << 9;
+    QTest::newRow("Latin-1, no UTF-8") << QByteArray("(* \xe4 *) x") << true << 1 << 9 << 8;
+    QTest::newRow("the editor's text") << QByteArray("(* \xc3\xa4 *) x") << false << 1 << 10 << 9;
+    QTest::newRow("CR LF") << QByteArray("A\r\nB\r\n  C") << true << 3 << 3 << 2;
+    QTest::newRow("CR alone") << QByteArray("A\rB\r  C") << true << 3 << 3 << 2;
+}
+
+void TestLsp::positions()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, fromDisk);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    QFETCH(int, character);
+    const Ob::Lsp::SourceText text = fromDisk ? Ob::Lsp::SourceText::fromDisk(bytes)
+                                              : Ob::Lsp::SourceText::fromEditor(QString::fromLatin1(bytes));
+    const Ob::Lsp::Position pos = text.toEditor(line, column);
+    QCOMPARE(pos.line, line - 1);
+    QCOMPARE(pos.character, character);
+    int backLine = 0, backColumn = 0;
+    QVERIFY(text.toModel(pos, backLine, backColumn));
+    QCOMPARE(backLine, line);
+    QCOMPARE(backColumn, column);
+    QVERIFY(!text.toModel(Ob::Lsp::Position{ text.lineCount(), 0 }, backLine, backColumn));
+}
+
+void TestLsp::editedText()
+{
+    const Ob::Lsp::SourceText text = Ob::Lsp::SourceText::fromEditor("MODULE M;\r\nBEGIN\nEND M.");
+    QCOMPARE(text.edited({ 1, 0 }, { 1, 5 }, "VAR v: INTEGER;\nBEGIN v := 1").bytes(),
+             QByteArray("MODULE M;\r\nVAR v: INTEGER;\nBEGIN v := 1\nEND M."));
+    QCOMPARE(text.edited({ 0, 7 }, { 2, 99 }, "N; END N.").bytes(), QByteArray("MODULE N; END N."));
+    QCOMPARE(text.edited({ 9, 0 }, { 9, 0 }, "\n").bytes(), QByteArray("MODULE M;\r\nBEGIN\nEND M.\n"));
 }
 
 QTEST_GUILESS_MAIN(TestLsp)
