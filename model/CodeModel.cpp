@@ -163,6 +163,14 @@ void CodeModel::registerModule(SynTree* node)
     d_globals.modules.append(m);
     d_globals.names.insert(m->name, m);
     addUse(ident, m);
+    addEndName(node->children.last(), m);
+}
+
+// The name repeated after END is a use of what it ends, when it is that name.
+void CodeModel::addEndName(SynTree* ident, NamedThing* thing)
+{
+    if (ident && ident != thing->id && ident->token.type == Tok_ident && ident->token.text == thing->name)
+        addUse(ident, thing);
 }
 
 void CodeModel::resolveImports()
@@ -207,6 +215,8 @@ void CodeModel::resolveImports()
             target->importedBy.append(m);
             m->names.insert(alias->token.text, target);
             addUse(alias, target);
+            if (imp->children.size() > 2 && imp->children[2]->token.type == Tok_ident)
+                addUse(imp->children[2], target); // the module's own name in A := B
         }
     }
 }

@@ -230,6 +230,7 @@ namespace Ob
         void resolveImports();
         QList<Module*> processingOrder();
         void addUse(SynTree* id, NamedThing* thing);
+        void addEndName(SynTree* ident, NamedThing* thing);
         void sortUses();
 
         void processDeclarations(Unit* unit, SynTree* node);
@@ -252,6 +253,7 @@ namespace Ob
         void checkTypes(Unit* unit);
 
         NamedThing* findVisible(Scope* scope, SynTree* ident, bool report, bool& reported);
+        void resolveIdent(Unit* scope, SynTree* ident);
         NamedThing* findMember(Module* module, const QByteArray& name);
         NamedThing* applySelector(Unit* scope, NamedThing* thing, const DesigPart& part, bool synthesize,
                                   Type* expectedType, Status& status);

@@ -151,6 +151,7 @@ void CodeModel::createProcedure(Unit* unit, SynTree* node)
     unit->procs.append(p);
     declare(unit, p);
     addUse(ident, p);
+    addEndName(lastChild(node), p);
     p->returnType = createParams(p, findFirstChild(heading, Rule_FormalParameters), p->params);
     for (Element* param : p->params)
         declare(p, param);
@@ -173,7 +174,8 @@ Type* CodeModel::createParams(Unit* unit, SynTree* formals, QList<Element*>& par
         if (formalType == nullptr || formalType->token.type != Rule_FormalType)
             continue;
         // ARRAY OF ARRAY OF T: one open array per ARRAY, so that every index finds its dimension
-        Type* type = createTypeRef(unit, lastChild(formalType));
+        SynTree* named = lastChild(formalType);
+        Type* type = named->token.type == Rule_ProcedureType ? createProcType(unit, named) : createTypeRef(unit, named);
         for (int i = formalType->children.size() - 3; i >= 0; i -= 2)
         {
             Type* open = newType(unit, Type::Array, formalType->children[i]);

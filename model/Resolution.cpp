@@ -120,6 +120,18 @@ NamedThing* CodeModel::findVisible(Scope* scope, SynTree* ident, bool report, bo
     return nullptr;
 }
 
+// A bare identifier where the grammar has no designator: the control variable of FOR.
+void CodeModel::resolveIdent(Unit* scope, SynTree* ident)
+{
+    if (ident == nullptr || ident->token.type != Tok_ident)
+        return;
+    bool reported;
+    NamedThing* thing = findVisible(scope, ident, true, reported);
+    if (thing == nullptr && !reported)
+        d_errs->error(Errors::Semantics, ident->token, tr("ident '%1' not found").arg(text(ident)));
+    addUse(ident, thing);
+}
+
 // M.x names what M declares or, like INTEGER, what every module sees; never another module.
 NamedThing* CodeModel::findMember(Module* module, const QByteArray& name)
 {

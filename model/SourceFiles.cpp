@@ -25,7 +25,7 @@ namespace
         const QStringList subDirs = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
         for (const QString& sub : subDirs)
             collect(QDir(dir.absoluteFilePath(sub)), visited, out);
-        const QStringList files = dir.entryList(QStringList() << "*.Mod" << "*.mod",
+        const QStringList files = dir.entryList(QStringList() << "*.Mod" << "*.mod" << "*.obn",
                                                 QDir::Files | QDir::System, QDir::Name);
         for (const QString& f : files)
             out.append(dir.absoluteFilePath(f));

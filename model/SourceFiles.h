@@ -8,7 +8,7 @@ class QFile;
 
 namespace Ob
 {
-    // The absolute paths of the Oberon sources (*.Mod, *.mod) below dir, depth first:
+    // The absolute paths of the Oberon sources (*.Mod, *.mod, *.obn) below dir, depth first:
     // every subdirectory's sources, in name order, before the directory's own files. Entries
     // that are not regular files (pipes, devices) are listed too, so that the reader can say
     // why it skips them. A directory reached twice through symbolic links is listed once.

@@ -30,6 +30,9 @@ void CodeModel::processBodies(Unit* unit)
                           tr("constant '%1' is defined in terms of itself").arg(QString::fromLatin1(e->name)));
         walk(unit, e->expr, nullptr);
     }
+    for (Type* t : unit->types)
+        if (t->kind == Type::Array)
+            walk(unit, t->expr, d_globals.intType);
     for (SynTree* s : unit->body)
         walk(unit, s, nullptr);
     for (Procedure* p : unit->procs)
@@ -63,6 +66,7 @@ void CodeModel::walk(Unit* scope, SynTree* node, Type* expectedType)
         break;
     case Rule_ForStatement:
     {
+        resolveIdent(scope, node->children.value(1));
         walk(scope, node->children.value(3), d_globals.intType);
         walk(scope, node->children.value(5), d_globals.intType);
         SynTree* step = findFirstChild(node, Rule_expression, 6);
@@ -119,18 +123,17 @@ void CodeModel::walkStatement(Unit* scope, SynTree* node)
 
 void CodeModel::handleAssignment(Unit* scope, const Designator& parts, SynTree* rhs)
 {
-    if (parts.isEmpty() || parts.last().thing == nullptr)
+    NamedThing* target = parts.isEmpty() ? nullptr : parts.last().thing;
+    if (target == nullptr)
     {
         const Token at = parts.isEmpty() || !parts.first().node ? rhs->token : parts.first().node->token;
         d_errs->error(Errors::Semantics, at, tr("cannot assign to '%1'").arg(renderDesignator(parts)));
+        walk(scope, rhs, nullptr);
         return;
     }
-    NamedThing* target = parts.last().thing;
+    walk(scope, rhs, target->getType());
     if (target->decl)
-    {
-        walk(scope, rhs, target->getType());
         return;
-    }
     // A stub takes the type of what is assigned to it; predeclared things stay what they are.
     const DesigPart& last = parts.last();
     if (last.kind == DesigPart::IdentOp && isStubMember(target))

@@ -348,7 +348,8 @@ void Parser::FPSection()
     FormalType();
 }
 
-// FormalType = {ARRAY OF} qualident
+// FormalType = {ARRAY OF} (qualident | ProcedureType)
+// The compilers take a procedure type written in place, as in PROCEDURE P(h: PROCEDURE (x: INTEGER)).
 void Parser::FormalType()
 {
     Rule r(this, Rule_FormalType);
@@ -357,7 +358,10 @@ void Parser::FormalType()
         expect(Tok_ARRAY);
         expect(Tok_OF);
     }
-    qualident();
+    if (la(Tok_PROCEDURE))
+        ProcedureType();
+    else
+        qualident();
 }
 
 // IdentList = identdef {"," identdef}

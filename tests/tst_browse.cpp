@@ -405,8 +405,8 @@ void TestBrowse::usesRows_data()
         << QStringList{ "4:5", "2:7", "4:3", "5:3", "6:7" } << 0 << QStringList{ "4:5", "4:12" };
     QTest::newRow("on a module, below another row of the file")
         << "Upper/M.Mod" << 4 << 10 << "Module 'A'"
-        << QStringList{ "= M.Mod (2 1)", "> M.Mod (4 2)", "~ M.Mod (1 1 decl)" }
-        << QStringList{ "2:10", "4:3", "1:8" } << 1 << QStringList{ "2:10", "4:3", "4:10" };
+        << QStringList{ "= M.Mod (2 1)", "> M.Mod (4 2)", "~ M.Mod (1 1 decl)", "~ M.Mod (7 1)" }
+        << QStringList{ "2:10", "4:3", "1:8", "7:5" } << 1 << QStringList{ "2:10", "4:3", "4:10" };
     QTest::newRow("recorded out of column order")
         << "lower/M.Mod" << 6 << 13 << "Variable 'w'" << QStringList{ "= M.Mod (2 1 decl)", "> M.Mod (6 2)" }
         << QStringList{ "2:46", "6:11" } << 1 << QStringList{ "2:46", "6:11", "6:13" };

@@ -395,10 +395,10 @@ void TestLexer::collectOrder()
     QVERIFY(tmp.isValid());
     const QString root = tmp.path();
     for (const char* f : { "b.Mod", "A.mod", "X.MOD", "notes.txt", ".hidden.Mod", "sub/c.Mod", "sub/deeper/d.Mod",
-                           "Sub2/e.Mod", ".hid/f.Mod" })
+                           "Sub2/e.Mod", ".hid/f.Mod", "B.obn", "sub/a.OBN", "T.obnx" })
         QVERIFY(Test::writeFile(root + '/' + f, "MODULE M; END M."));
-    const QStringList expected{ root + "/Sub2/e.Mod", root + "/sub/deeper/d.Mod", root + "/sub/c.Mod",
-                                root + "/A.mod", root + "/X.MOD", root + "/b.Mod" };
+    const QStringList expected{ root + "/Sub2/e.Mod", root + "/sub/deeper/d.Mod", root + "/sub/a.OBN",
+                                root + "/sub/c.Mod", root + "/A.mod", root + "/B.obn", root + "/X.MOD", root + "/b.Mod" };
     QCOMPARE(collectFiles(QDir(root)), expected);
     // a file stands for its directory; the same directory twice lists everything twice
     QCOMPARE(collectFromPaths({ root + "/notes.txt" }), expected);

@@ -145,7 +145,8 @@ void TestModel::importAlias()
     QCOMPARE(x->imports, QList<CM::Module*>{ y });
     QCOMPARE(y->importedBy, QList<CM::Module*>{ x });
     QCOMPARE(l.declOf("X.Mod", "Z :="), QString("Module Y @1"));
-    QCOMPARE(l.usesOf(y), (QStringList{ "Y.Mod:1:8", "X.Mod:1:18" }));
+    // the module's own name after END and after := is a use of it too
+    QCOMPARE(l.usesOf(y), (QStringList{ "Y.Mod:1:8", "Y.Mod:1:15", "X.Mod:1:18", "X.Mod:1:23" }));
     // the order of analysis follows the imports, whatever the order of the files
     QCOMPARE(l.log.filter("analyzing").size(), 2);
     QVERIFY(l.log.filter("analyzing").first().endsWith("Y.Mod\""));
@@ -216,7 +217,7 @@ void TestModel::loadTwice()
     QCOMPARE(l.log, first);
     QCOMPARE(l.model.getComments(l.path("A.Mod")).size(), comments.size());
     QCOMPARE(l.model.getComments(l.path("A.Mod")).first().text, QByteArray("(* a *)"));
-    QCOMPARE(l.usesOf(l.module("B")).size(), 3);
+    QCOMPARE(l.usesOf(l.module("B")).size(), 4);
     QCOMPARE(l.model.getGlobalScope()->modules.size(), 3);
     l.model.clear();
     QVERIFY(l.model.getGlobalScope()->modules.isEmpty());
@@ -476,7 +477,7 @@ void TestModel::resolvesTo_data()
     QTest::newRow("result of a call") << decls << QByteArray("f; i := fp") << "Variable f @2";
     QTest::newRow("call of a procedure variable") << decls << QByteArray("f; p := r") << "Variable f @2";
     QTest::newRow("record field") << decls << QByteArray("next;\n") << "Variable next @2";
-    QTest::newRow("the FOR variable is not a use") << decls << QByteArray("i := 0 TO") << "<none>";
+    QTest::newRow("the FOR variable") << decls << QByteArray("i := 0 TO") << "Variable i @4";
     QTest::newRow("but its bounds are") << decls << QByteArray("i - 1") << "Variable i @4";
 }
 
@@ -607,7 +608,7 @@ void TestModel::typeCases()
     QCOMPARE(l.declOf("M.Mod", "radius := 3"), QString("Variable radius @2"));
     QCOMPARE(l.declOf("M.Mod", "C: p"), QString("Pointer C @2"));
     QCOMPARE(l.declOf("M.Mod", "p.side"), QString("Variable p @4"));
-    QCOMPARE(l.declOf("M.Mod", "y |"), QString("<none>")); // assigned to the narrowed variable: not walked
+    QCOMPARE(l.declOf("M.Mod", "y |"), QString("Variable y @4"));
     QCOMPARE(l.declOf("M.Mod", "x.side END"), QString("Variable x @4"));
     CM::NamedThing* p = l.module("M")->names.value("p");
     QCOMPARE(l.usesOf(p).size(), 1 + 3 + 3);
@@ -691,7 +692,8 @@ void TestModel::usesOfModule()
     Loaded l(Files{ { "A.Mod", "MODULE A; IMPORT B, X := B; VAR i: INTEGER; BEGIN i := B.x; i := X.x END A." },
                     { "B.Mod", "MODULE B; VAR x*: INTEGER; END B." } });
     QCOMPARE(l.diagnostics(), QStringList());
-    QCOMPARE(l.usesOf(l.module("B")), (QStringList{ "B.Mod:1:8", "A.Mod:1:18", "A.Mod:1:21", "A.Mod:1:56", "A.Mod:1:66" }));
+    QCOMPARE(l.usesOf(l.module("B")), (QStringList{ "B.Mod:1:8", "B.Mod:1:32", "A.Mod:1:18", "A.Mod:1:21", "A.Mod:1:26",
+                                                    "A.Mod:1:56", "A.Mod:1:66" }));
     QCOMPARE(l.module("A")->imports.size(), 2);
 }
 

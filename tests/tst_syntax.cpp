@@ -161,6 +161,10 @@ void TestSyntax::moduleShapes_data()
         << int(Rule_ProcedureType)
         << "ProcedureType(PROCEDURE FormalParameters(( FPSection(VAR x FormalType(qualident(INTEGER)))"
            " FPSection(y FormalType(ARRAY OF ARRAY OF qualident(CHAR))) ) qualident(BOOLEAN)))";
+    QTest::newRow("procedure type as a formal type") << QByteArray("MODULE M; PROCEDURE I(h: PROCEDURE (x: INTEGER); VAR a: ARRAY OF PROCEDURE); END I; END M.")
+        << int(Rule_FormalParameters)
+        << "FormalParameters(( FPSection(h FormalType(ProcedureType(PROCEDURE FormalParameters(( FPSection(x FormalType(qualident(INTEGER))) )))))"
+           " FPSection(VAR a FormalType(ARRAY OF ProcedureType(PROCEDURE))) ))";
     QTest::newRow("procedure with return") << QByteArray("MODULE M; PROCEDURE P*(a, b: INTEGER): INTEGER; VAR c: INTEGER; BEGIN c := a RETURN c END Q; END M.")
         << int(Rule_ProcedureDeclaration)
         << "ProcedureDeclaration(ProcedureHeading(PROCEDURE identdef(P *) FormalParameters(( FPSection(a b FormalType(qualident(INTEGER))) )"
@@ -418,8 +422,8 @@ void TestSyntax::corpus()
     for (const QString& f : QDir(c + "/obnc-tests/obnc/passing").entryList({ "*.obn" }, QDir::Files, QDir::Name))
         files << "obnc-tests/obnc/passing/" + f;
     // each is outside the grammar: a doubled semicolon, a command line before the module, text
-    // after it, LOOP, a procedure type as a formal type, a string over two lines
-    const QStringList rejected{ "lola2/LSV.Mod", "po2013/BootLoad.Mod", "po2013/EBNF.Mod", "po2013/Graphics.Mod",
+    // after it, LOOP, a string over two lines
+    const QStringList rejected{ "lola2/LSV.Mod", "po2013/BootLoad.Mod", "po2013/EBNF.Mod",
                                 "po2013/Net.Mod", "po2013/ORC.Mod", "po2013/SmallPrograms.Mod", "po2013/Tools.Mod",
                                 "obnc-tests/obnc/passing/T7Modules.obn" };
     QStringList failing;
