@@ -67,16 +67,12 @@ bool CodeModel::parseFiles(const QStringList& files)
         qDebug() << "nothing to parse";
         return false;
     }
+    int leftOut = 0;
     for (const QString& path : files)
     {
         qDebug() << "parsing" << path;
-        parseFile(path);
-    }
-    if (d_errs->syntaxErrorCount() != 0)
-    {
-        qCritical() << "terminating because of syntax errors";
-        sortUses();
-        return false;
+        if (!parseFile(path))
+            leftOut++;
     }
     qDebug() << "checking dependencies...";
     resolveImports();
@@ -92,11 +88,16 @@ bool CodeModel::parseFiles(const QStringList& files)
         processBodies(m);
     }
     sortUses();
+    if (leftOut == 1)
+        qCritical().noquote() << tr("1 file with syntax errors was left out of the analysis");
+    else if (leftOut > 1)
+        qCritical().noquote() << tr("%1 files with syntax errors were left out of the analysis").arg(leftOut);
     return d_errs->errorCount() == 0;
 }
 
-// The bytes given for a path stand in for its file.
-void CodeModel::parseFile(const QString& path)
+// The bytes given for a path stand in for its file. False when the file is left out for its
+// syntax errors.
+bool CodeModel::parseFile(const QString& path)
 {
     const auto text = d_sourceTexts.constFind(path);
     if (text != d_sourceTexts.constEnd())
@@ -104,8 +105,7 @@ void CodeModel::parseFile(const QString& path)
         QBuffer given;
         given.setData(*text);
         given.open(QIODevice::ReadOnly);
-        parseSource(given, path);
-        return;
+        return parseSource(given, path);
     }
     QFile file;
     QString problem;
@@ -115,28 +115,34 @@ void CodeModel::parseFile(const QString& path)
         break;
     case SourceOpen::NotRegular:
         d_errs->warning(Errors::Io, path, 0, 0, tr("%1; skipped").arg(problem));
-        return;
+        return true;
     case SourceOpen::Failed:
         d_errs->error(Errors::Io, path, 0, 0, tr("cannot open file for reading: %1").arg(problem));
-        return;
+        return true;
     }
-    parseSource(file, path);
+    return parseSource(file, path);
 }
 
-void CodeModel::parseSource(QIODevice& in, const QString& path)
+// A file with syntax errors is reported and left out: its modules are not registered, so that
+// their importers see stubs, as of a module that is missing, and every other file is analysed.
+bool CodeModel::parseSource(QIODevice& in, const QString& path)
 {
+    const int syntaxErrors = d_errs->syntaxErrorCount();
     Lexer lex;
     lex.setStream(&in, path);
     lex.setErrors(d_errs);
     lex.setIgnoreComments(false);
     Parser parser(&lex, d_errs);
     parser.Parse();
+    for (const Token& t : parser.comments)
+        d_comments[t.sourcePath].append(t);
+    if (d_errs->syntaxErrorCount() != syntaxErrors)
+        return false;
     const QList<SynTree*> nodes = parser.root.children;
     parser.root.children.clear();
     for (SynTree* node : nodes)
         registerModule(node);
-    for (const Token& t : parser.comments)
-        d_comments[t.sourcePath].append(t);
+    return true;
 }
 
 void CodeModel::registerModule(SynTree* node)

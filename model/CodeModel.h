@@ -224,8 +224,8 @@ namespace Ob
         static DesigPart selectorPart(SynTree* node);
 
     private:
-        void parseFile(const QString& path);
-        void parseSource(QIODevice& in, const QString& path);
+        bool parseFile(const QString& path);
+        bool parseSource(QIODevice& in, const QString& path);
         void registerModule(SynTree* node);
         void resolveImports();
         QList<Module*> processingOrder();

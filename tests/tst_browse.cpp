@@ -484,8 +484,8 @@ void TestBrowse::outlineStatus_data()
                            << QByteArray("INF: analyzing ");
     QTest::newRow("semantic error") << QByteArray("MODULE M; VAR x: INTEGER; BEGIN y := 1 END M.") << 1
                                     << QByteArray("M\n  VAR\n    x\n") << QByteArray("ERR: ");
-    QTest::newRow("syntax error") << QByteArray("MODULE M; VAR x INTEGER; END M.") << 1 << QByteArray("M\n")
-                                  << QByteArray("ERR: terminating because of syntax errors\n");
+    QTest::newRow("syntax error") << QByteArray("MODULE M; VAR x INTEGER; END M.") << 1 << QByteArray()
+                                  << QByteArray("ERR: 1 file with syntax errors was left out of the analysis\n");
     QTest::newRow("no sources") << QByteArray() << 2 << QByteArray()
                                 << QByteArray("tarnwick-cli: no Oberon sources found\nusage:\n");
 }

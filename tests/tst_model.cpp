@@ -25,7 +25,7 @@ private slots:
     void cycles();
     void unreadableFile();
     void loadTwice();
-    void syntaxErrorKeepsModules();
+    void syntaxErrorLeavesFileOut();
 
     void declarations();
     void procedureSignature();
@@ -224,18 +224,25 @@ void TestModel::loadTwice()
     QVERIFY(l.model.getComments(l.path("A.Mod")).isEmpty());
 }
 
-void TestModel::syntaxErrorKeepsModules()
+void TestModel::syntaxErrorLeavesFileOut()
 {
-    Loaded l(Files{ { "A.Mod", "MODULE A; IMPORT B; END A." }, { "B.Mod", "MODULE B; VAR x INTEGER; END B." } });
-    QCOMPARE(l.log, (QStringList{ "INF: parsing \"" + l.path("A.Mod") + "\"", "INF: parsing \"" + l.path("B.Mod") + "\"",
-                                  "ERR: \"B.Mod\" : 1 : 17 : error: ':' expected in Ob::Parser::VariableDeclaration",
-                                  "ERR: terminating because of syntax errors" }));
+    Loaded l(Files{ { "A.Mod", "MODULE A; IMPORT B; BEGIN B.x := 1 END A." },
+                    { "B.Mod", "MODULE B; VAR x INTEGER; END B." }, { "C.Mod", "MODULE C; END C.\nMODULE D; x END D." } });
+    QCOMPARE(l.diagnostics(), (QStringList{
+        "ERR: \"B.Mod\" : 1 : 17 : error: ':' expected in Ob::Parser::VariableDeclaration",
+        "ERR: \"C.Mod\" : 2 : 11 : error: 'END' expected in Ob::Parser::module",
+        "ERR: 2 files with syntax errors were left out of the analysis" }));
     QVERIFY(!l.ok);
-    QCOMPARE(l.model.getGlobalScope()->modules.size(), 2);
-    QVERIFY(l.module("A")->imports.isEmpty());
-    QCOMPARE(l.declOf("A.Mod", "A;"), QString("Module A @1"));
-}
+    // the importer of a file left out sees a stub, as of a missing module, and is analysed
+    QVERIFY(l.module("B") && l.module("B")->isStub());
+    QVERIFY(!l.module("C") && !l.module("D"));
+    QCOMPARE(l.log.filter("analyzing").size(), 1);
+    QCOMPARE(l.declOf("A.Mod", "x :="), QString("Variable x"));
+    QCOMPARE(l.declOf("B.Mod", "B;"), QString("<none>"));
 
+    Loaded one(Files{ { "B.Mod", "MODULE B; VAR x INTEGER; END B." } });
+    QCOMPARE(one.diagnostics().last(), QString("ERR: 1 file with syntax errors was left out of the analysis"));
+}
 
 namespace
 {
