@@ -84,7 +84,7 @@ bool CodeModel::parseFiles(const QStringList& files)
         qDebug() << "analyzing" << m->decl->token.sourcePath;
         processDeclarations(m, m->decl);
         resolveTypeRefs(m);
-        checkTypes(m);
+        checkTypes(m, recordsExtendingThemselves(m));
         processBodies(m);
     }
     sortUses();
@@ -228,40 +228,57 @@ void CodeModel::resolveImports()
 }
 
 // Every module comes after the modules it imports; those on or behind a cycle never get ready.
+// The order is that of passes over the module list: the first pass takes the modules that import
+// nothing, each later pass every module whose imports are all taken, counting those taken
+// earlier in the same pass. Instead of passing over the list again and again, each module's
+// place (pass, then list position) is reckoned once its imports are placed: the pass of the
+// latest of them when that one stands earlier in the list, else the pass after it.
 QList<CodeModel::Module*> CodeModel::processingOrder()
 {
-    QList<Module*> remaining = d_globals.modules;
-    QSet<Module*> done;
-    QList<Module*> order;
-    auto ready = [&done](Module* m, bool firstPass) {
-        if (firstPass)
-            return m->imports.isEmpty();
-        for (Module* i : m->imports)
-            if (!done.contains(i))
-                return false;
-        return true;
-    };
-    for (bool firstPass = true; !remaining.isEmpty(); firstPass = false)
+    struct Place
     {
-        QList<Module*> left;
-        for (Module* m : remaining)
-            if (ready(m, firstPass))
-            {
-                order.append(m);
-                done.insert(m);
-            }
-            else
-                left.append(m);
-        const bool progress = left.size() < remaining.size();
-        remaining = left;
-        if (!progress && !firstPass)
-            break;
+        int pass = 0;
+        int index = 0;
+        bool operator<(const Place& o) const { return pass != o.pass ? pass < o.pass : index < o.index; }
+    };
+    const QList<Module*>& all = d_globals.modules;
+    QHash<const Module*, int> indexOf, unplacedImports;
+    QHash<const Module*, Place> placeOf, latestImport;
+    QList<Module*> placed;
+    for (int i = 0; i < all.size(); i++)
+    {
+        indexOf.insert(all[i], i);
+        unplacedImports.insert(all[i], all[i]->imports.size());
+        if (all[i]->imports.isEmpty())
+        {
+            placeOf.insert(all[i], Place{ 1, i });
+            placed.append(all[i]);
+        }
     }
-    for (Module* m : remaining)
-        if (!m->isStub())
+    for (int next = 0; next < placed.size(); next++)
+    {
+        const Place done = placeOf.value(placed[next]);
+        for (Module* importer : placed[next]->importedBy)
+        {
+            Place& latest = latestImport[importer];
+            if (latest < done)
+                latest = done;
+            if (--unplacedImports[importer] != 0)
+                continue;
+            const int index = indexOf.value(importer);
+            const int pass = latest.pass == 1 ? 2 : latest.index < index ? latest.pass : latest.pass + 1;
+            placeOf.insert(importer, Place{ pass, index });
+            placed.append(importer);
+        }
+    }
+    std::sort(placed.begin(), placed.end(), [&placeOf](const Module* a, const Module* b) {
+        return placeOf.value(a) < placeOf.value(b);
+    });
+    for (Module* m : all)
+        if (!placeOf.contains(m) && !m->isStub())
             d_errs->error(Errors::Semantics, m->decl->token.sourcePath, 0, 0,
                           tr("module '%1' has circular import dependencies").arg(QString::fromLatin1(m->name)));
-    return order;
+    return placed;
 }
 
 void CodeModel::addUse(SynTree* id, NamedThing* thing)

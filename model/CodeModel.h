@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include "lexer/Token.h"
 
@@ -41,6 +42,10 @@ namespace Ob
             QByteArray name;
             bool isPublic = false;   // exported, or made up for a missing module
             bool isVarParam = false;
+            // A declaration is seen in its scope after this leaf: the end of a constant's
+            // declaration, the identifier of a type, variable, parameter or procedure. Null:
+            // seen throughout (modules, import aliases, predeclared things, stubs).
+            SynTree* visibleAfter = nullptr;
         private:
             Q_DISABLE_COPY(NamedThing)
         };
@@ -74,6 +79,8 @@ namespace Ob
             Type* getType() const override { return const_cast<Type*>(this); }
             QByteArray typeName() const override;
             bool isBasic() const { return kind >= BOOLEAN && kind <= NIL; }
+            // Made up for a missing module: a stub type, or the record of a stub variable.
+            bool isStub() const { return decl == nullptr && !isBasic(); }
             // The first type that is not a TypeRef; null for an unresolved or cyclic reference.
             Type* deref() const;
             // A field of this record or of its base records, nearest first.
@@ -214,11 +221,15 @@ namespace Ob
         // Silent unless asked: no messages, no index entries, no stubs.
         Designator resolveDesignator(Unit* scope, SynTree* designator, bool report = false,
                                      bool synthesize = false, Type* expectedType = nullptr);
-        Quali resolveQualident(Unit* scope, SynTree* qualident, bool report = false, bool synthesize = false);
+        // A pointer base may name a type declared later in its scope when no such name is seen
+        // where it stands.
+        Quali resolveQualident(Unit* scope, SynTree* qualident, bool report = false, bool synthesize = false,
+                               bool pointerBase = false);
         Type* typeOfExpression(Unit* scope, SynTree* node);
 
         static SynTree* findFirstChild(const SynTree* node, int type, int startIndex = 0);
         static bool isStubMember(const NamedThing* thing);
+        static bool takesGuard(const Type* t);
         static SynTree* flatten(SynTree* node, int stopAt = 0);
         static QString renderDesignator(const Designator& parts, bool leadingDot = false);
         static DesigPart selectorPart(SynTree* node);
@@ -250,9 +261,10 @@ namespace Ob
         Type* createRecordType(Unit* unit, SynTree* node);
         Type* newType(Unit* unit, int kind, SynTree* decl);
         void resolveTypeRefs(Unit* unit);
-        void checkTypes(Unit* unit);
+        QSet<const Type*> recordsExtendingThemselves(Module* module);
+        void checkTypes(Unit* unit, const QSet<const Type*>& extendingThemselves);
 
-        NamedThing* findVisible(Scope* scope, SynTree* ident, bool report, bool& reported);
+        NamedThing* findVisible(Scope* scope, SynTree* ident, bool report, bool& reported, bool pointerBase = false);
         void resolveIdent(Unit* scope, SynTree* ident);
         NamedThing* findMember(Module* module, const QByteArray& name);
         NamedThing* applySelector(Unit* scope, NamedThing* thing, const DesigPart& part, bool synthesize,
@@ -275,7 +287,6 @@ namespace Ob
         void handleTypeCase(Unit* scope, SynTree* node);
         Type* typeOfBuiltinCall(Unit* scope, int kind, SynTree* args);
         Type* typeOfConstant(Element* constant);
-        bool constantRefersToItself(Element* constant);
 
         GlobalScope d_globals;
         QHash<QString, QList<Token>> d_comments;
@@ -283,8 +294,7 @@ namespace Ob
         Errors* d_errs;
         QHash<QString, QList<IdentUse>> d_uses;
         QHash<const NamedThing*, QList<SynTree*>> d_usedBy;
-        QList<const Element*> d_constsInProgress; // breaks CONST a = b; b = a
-        const Element* d_constCycle = nullptr;
+        QSet<const Element*> d_constsInProgress; // breaks CONST a = M.b; b = M.a inside M
         bool d_synthesize = false;
         bool d_trackIds = false;
     };

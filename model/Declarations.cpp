@@ -25,9 +25,18 @@ namespace
         return node && !node->children.isEmpty() ? node->children.first() : nullptr;
     }
 
-    void declare(CodeModel::Unit* unit, CodeModel::NamedThing* thing)
+    // The leaf that ends a declaration.
+    SynTree* lastLeaf(SynTree* node)
+    {
+        while (!node->children.isEmpty())
+            node = node->children.last();
+        return node;
+    }
+
+    void declare(CodeModel::Unit* unit, CodeModel::NamedThing* thing, SynTree* visibleAfter)
     {
         thing->scope = unit;
+        thing->visibleAfter = visibleAfter;
         unit->names.insert(thing->name, thing);
     }
 
@@ -99,7 +108,7 @@ void CodeModel::createConst(Unit* unit, SynTree* node)
     e->decl = node;
     e->expr = lastChild(node);
     unit->elems.append(e);
-    declare(unit, e);
+    declare(unit, e, lastLeaf(node));
     addUse(ident, e);
 }
 
@@ -114,7 +123,7 @@ void CodeModel::createTypeDecl(Unit* unit, SynTree* node)
         return;
     t->decl = node;
     setIdent(t, ident, identdef);
-    declare(unit, t);
+    declare(unit, t, ident);
     addUse(ident, t);
 }
 
@@ -131,7 +140,7 @@ void CodeModel::createVars(Unit* unit, SynTree* node)
             continue;
         Element* e = newVariable(ident, identdef, node, type);
         unit->elems.append(e);
-        declare(unit, e);
+        declare(unit, e, ident);
         addUse(ident, e);
     }
 }
@@ -149,12 +158,12 @@ void CodeModel::createProcedure(Unit* unit, SynTree* node)
     p->decl = node;
     setIdent(p, ident, identdef);
     unit->procs.append(p);
-    declare(unit, p);
+    declare(unit, p, ident);
     addUse(ident, p);
     addEndName(lastChild(node), p);
     p->returnType = createParams(p, findFirstChild(heading, Rule_FormalParameters), p->params);
     for (Element* param : p->params)
-        declare(p, param);
+        declare(p, param, param->id);
     processDeclarations(p, body);
     if (SynTree* ret = findFirstChild(body, Rule_ReturnStatement))
         p->body.append(ret);
@@ -298,11 +307,15 @@ Type* CodeModel::createRecordType(Unit* unit, SynTree* node)
 void CodeModel::resolveTypeRefs(Unit* unit)
 {
     const QList<Type*> types = unit->types; // stub types may be appended to a module meanwhile
+    QSet<const Type*> pointerBases;
+    for (const Type* t : types)
+        if (t->kind == Type::Pointer && t->baseType)
+            pointerBases.insert(t->baseType);
     for (Type* t : types)
     {
         if (t->kind != Type::TypeRef)
             continue;
-        const Quali q = resolveQualident(unit, t->expr, true, d_synthesize);
+        const Quali q = resolveQualident(unit, t->expr, true, d_synthesize, pointerBases.contains(t));
         if (q.thing == nullptr)
             continue;
         if (Type* target = dynamic_cast<Type*>(q.thing))
@@ -316,66 +329,67 @@ void CodeModel::resolveTypeRefs(Unit* unit)
 
 namespace
 {
-    // A reference whose chain of references comes back to itself names no type.
-    bool refersToItself(const CodeModel::Type* ref)
+    void collectRecords(const CodeModel::Unit* unit, QList<const Type*>& records)
     {
-        QList<const CodeModel::Type*> seen;
-        for (const CodeModel::Type* t = ref->baseType; t && t->kind == CodeModel::Type::TypeRef; t = t->baseType)
-        {
-            if (t == ref)
-                return true;
-            if (seen.contains(t))
-                return false;
-            seen.append(t);
-        }
-        return false;
-    }
-
-    bool extendsItself(const CodeModel::Type* record)
-    {
-        QList<const CodeModel::Type*> seen;
-        for (const CodeModel::Type* b = record->baseRecord(); b; b = b->baseRecord())
-        {
-            if (b == record)
-                return true;
-            if (seen.contains(b))
-                return false;
-            seen.append(b);
-        }
-        return false;
-    }
-
-    QString nameOf(const CodeModel::Type* t)
-    {
-        return QString::fromLatin1(t->name.isEmpty() && t->expr && !t->expr->children.isEmpty()
-                                   ? t->expr->children.last()->token.text : t->name);
+        for (const Type* t : unit->types)
+            if (t->kind == Type::Record)
+                records.append(t);
+        for (const CodeModel::Procedure* p : unit->procs)
+            collectRecords(p, records);
     }
 }
 
-void CodeModel::checkTypes(Unit* unit)
+// A record comes back to itself only by naming itself as its base or through a pointer declared
+// before it (TYPE P = POINTER TO R; R = RECORD (P) END), so every such circle lies in one module. Each record's chain of
+// bases is followed until it meets a record that an earlier walk went through, so each record
+// is passed once.
+QSet<const Type*> CodeModel::recordsExtendingThemselves(Module* module)
+{
+    QList<const Type*> records;
+    collectRecords(module, records);
+    const QSet<const Type*> own(records.begin(), records.end());
+    QHash<const Type*, int> walkOf;
+    QSet<const Type*> circular;
+    for (int walk = 0; walk < records.size(); walk++)
+    {
+        const Type* t = records[walk];
+        while (t && own.contains(t) && !walkOf.contains(t))
+        {
+            walkOf.insert(t, walk);
+            t = t->baseRecord();
+        }
+        if (t && walkOf.value(t, -1) == walk)
+            for (const Type* c = t; !circular.contains(c); c = c->baseRecord())
+                circular.insert(c);
+    }
+    return circular;
+}
+
+void CodeModel::checkTypes(Unit* unit, const QSet<const Type*>& extendingThemselves)
 {
     for (Type* t : unit->types)
     {
-        if (t->kind == Type::TypeRef && refersToItself(t))
+        // a type is seen from its name on, so only TYPE T = T names itself
+        if (t->kind == Type::TypeRef && t->baseType == t)
             d_errs->error(Errors::Semantics, t->expr->token,
-                          tr("type '%1' is defined in terms of itself").arg(nameOf(t)));
+                          tr("type '%1' is defined in terms of itself").arg(QString::fromLatin1(t->name)));
         else if (t->kind == Type::Record && t->baseType)
         {
             Type* base = t->baseType->kind == Type::TypeRef ? t->baseType->deref() : t->baseType;
-            if (base && base->kind != Type::Record && !t->baseRecord())
+            if (base && base->kind != Type::Record && !base->isStub() && !t->baseRecord())
                 d_errs->error(Errors::Semantics, t->decl->token, tr("base type not a RECORD type"));
-            else if (extendsItself(t))
+            else if (extendingThemselves.contains(t))
                 d_errs->error(Errors::Semantics, t->decl->token, tr("record type extends itself"));
         }
         else if (t->kind == Type::Pointer && t->baseType)
         {
             Type* to = t->baseType->kind == Type::TypeRef ? t->baseType->deref() : t->baseType;
-            if (to && to->kind != Type::Record)
+            if (to && to->kind != Type::Record && !to->isStub())
                 d_errs->error(Errors::Semantics, t->decl->token, tr("POINTER type not pointing to RECORD"));
         }
     }
     for (Procedure* p : unit->procs)
-        checkTypes(p);
+        checkTypes(p, extendingThemselves);
 }
 
 }

@@ -1,6 +1,7 @@
 #include "model/CodeModel.h"
 #include "lexer/Errors.h"
 #include "syntax/SynTree.h"
+#include <QSet>
 #include <QtDebug>
 
 namespace Ob
@@ -22,6 +23,35 @@ namespace
     {
         return part.node ? qMax(part.node->children.size(), 1) : 1;
     }
+
+    NamedThing* guarded(const DesigPart& guard, CodeModel::Status& status)
+    {
+        if (guard.thing == nullptr)
+            status = CodeModel::Unresolved;
+        return guard.thing;
+    }
+
+    // The made-up type that a record extends, directly or through its bases, if any.
+    Type* stubBase(const Type* record)
+    {
+        QSet<const Type*> seen;
+        for (const Type* r = record; r && !seen.contains(r); r = r->baseRecord())
+        {
+            seen.insert(r);
+            Type* b = derefed(r->baseType);
+            if (b && b->kind == Type::Pointer)
+                b = derefed(b->baseType);
+            if (b && b->isStub())
+                return b;
+        }
+        return nullptr;
+    }
+}
+
+// Only pointers and records take a type guard; what is not known may be either.
+bool CodeModel::takesGuard(const Type* t)
+{
+    return t == nullptr || t->kind == Type::Pointer || t->kind == Type::Record || t->isStub();
 }
 
 CodeModel::DesigPart CodeModel::selectorPart(SynTree* node)
@@ -96,28 +126,53 @@ QString CodeModel::renderDesignator(const Designator& parts, bool leadingDot)
     return s;
 }
 
+namespace
+{
+    // A use sees a declaration that ends before it. Columns stop counting at 65535, so on one
+    // line beyond that the use is taken to follow.
+    bool seenAt(const NamedThing* thing, const SynTree* use)
+    {
+        const SynTree* after = thing->visibleAfter;
+        if (after == nullptr)
+            return true;
+        if (use == after)
+            return false;
+        const Token& u = use->token;
+        const Token& a = after->token;
+        return u.line != a.line ? u.line > a.line : u.column >= a.column;
+    }
+}
+
+// What a name means where it stands: the declaration of the innermost scope that is seen there.
 // A module is seen in another module only under its import aliases, and by its own name inside
 // itself: finding one through the global scope alone means it was not imported there.
-NamedThing* CodeModel::findVisible(Scope* scope, SynTree* ident, bool report, bool& reported)
+NamedThing* CodeModel::findVisible(Scope* scope, SynTree* ident, bool report, bool& reported, bool pointerBase)
 {
     reported = false;
     const QByteArray& name = ident->token.text;
-    for (Scope* s = scope; s; s = s->outer)
+    NamedThing* found = nullptr;
+    Scope* in = nullptr;
+    for (Scope* s = scope; s && !found; s = s->outer)
     {
         const auto i = s->names.find(name);
-        if (i == s->names.end())
-            continue;
-        Module* m = dynamic_cast<Module*>(i.value());
-        if (s == &d_globals && m && m != scope->getModule())
+        if (i != s->names.end() && seenAt(i.value(), ident))
         {
-            if (report)
-                d_errs->error(Errors::Semantics, ident->token, tr("module '%1' not imported").arg(text(ident)));
-            reported = true;
-            return nullptr;
+            found = i.value();
+            in = s;
         }
-        return i.value();
     }
-    return nullptr;
+    const bool notImported = in == &d_globals && dynamic_cast<Module*>(found) && found != scope->getModule();
+    if (pointerBase && (found == nullptr || notImported))
+        if (Type* later = dynamic_cast<Type*>(scope->names.value(name)))
+            return later;
+    if (notImported)
+    {
+        if (report)
+            d_errs->error(Errors::Semantics, ident->token, tr("module '%1' not imported").arg(text(ident)));
+        reported = true;
+        return nullptr;
+    }
+    return found;
 }
 
 // A bare identifier where the grammar has no designator: the control variable of FOR.
@@ -279,9 +334,10 @@ NamedThing* CodeModel::selectOnElement(Unit* scope, Element* e, const DesigPart&
         {
             if (part.kind == DesigPart::TypeGuardOp)
             {
-                if (part.thing == nullptr)
-                    status = Unresolved;
-                return part.thing;
+                if (takesGuard(derefed(e->type)))
+                    return guarded(part, status);
+                status = InvalidOperation;
+                return nullptr;
             }
             if (e->type == nullptr)
             {
@@ -314,6 +370,11 @@ NamedThing* CodeModel::selectOnElement(Unit* scope, Element* e, const DesigPart&
             return nullptr;
         }
         return applySelector(scope, derefed(e->type), part, synthesize, expectedType, status);
+    case DesigPart::IndexOp:
+        // nothing is known of the array but what its elements are assigned: the stub stands for them
+        if (synthesize)
+            redeclare(e, Element::Variable);
+        return e;
     default:
         status = InvalidOperation;
         return nullptr;
@@ -323,9 +384,10 @@ NamedThing* CodeModel::selectOnElement(Unit* scope, Element* e, const DesigPart&
 NamedThing* CodeModel::selectOnType(Unit* scope, Type* t, const DesigPart& part, bool synthesize,
                                     Type* expectedType, Status& status)
 {
-    if (t->decl == nullptr && !t->isBasic())
+    if (t->isStub())
     {
-        // a stub type, or the record made up for a stub variable
+        if (part.kind == DesigPart::TypeGuardOp)
+            return guarded(part, status);
         if (part.kind != DesigPart::IdentOp)
         {
             status = InvalidOperation;
@@ -368,19 +430,26 @@ NamedThing* CodeModel::selectOnType(Unit* scope, Type* t, const DesigPart& part,
             status = Unresolved;
         return t->baseType;
     case Type::Record:
+        if (part.kind == DesigPart::TypeGuardOp)
+            return guarded(part, status);
         if (part.kind != DesigPart::IdentOp)
             break;
         if (NamedThing* f = t->findField(part.node->token.text))
             return f;
+        // a field that no known base has may be one of the base that a missing module declares
+        if (Type* stub = synthesize ? stubBase(t) : nullptr)
+            return makeStubField(stub, part.node->token.text, expectedType);
         status = NotFound;
         return nullptr;
     case Type::Pointer:
         if (part.kind == DesigPart::PointerOp)
             return t->baseType;
+        if (part.kind == DesigPart::TypeGuardOp)
+            return guarded(part, status);
         if (part.kind == DesigPart::IdentOp)
         {
             Type* record = derefed(t->baseType);
-            if (record && record->kind == Type::Record)
+            if (record && (record->kind == Type::Record || record->isStub()))
                 return applySelector(scope, record, part, synthesize, expectedType, status);
         }
         break;
@@ -470,7 +539,8 @@ NamedThing* CodeModel::makeStubField(Type* t, const QByteArray& name, Type* expe
     return field;
 }
 
-CodeModel::Quali CodeModel::resolveQualident(Unit* scope, SynTree* qualident, bool report, bool synthesize)
+CodeModel::Quali CodeModel::resolveQualident(Unit* scope, SynTree* qualident, bool report, bool synthesize,
+                                             bool pointerBase)
 {
     Quali q;
     if (qualident == nullptr || qualident->children.isEmpty())
@@ -479,7 +549,7 @@ CodeModel::Quali CodeModel::resolveQualident(Unit* scope, SynTree* qualident, bo
     bool reported;
     if (qualident->children.size() == 1)
     {
-        q.thing = findVisible(scope, first, report, reported);
+        q.thing = findVisible(scope, first, report, reported, pointerBase);
         q.ident = first;
         if (q.thing == nullptr && report && !reported)
             d_errs->error(Errors::Semantics, first->token, tr("local ident '%1' not found").arg(text(first)));

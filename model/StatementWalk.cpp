@@ -24,12 +24,7 @@ namespace
 void CodeModel::processBodies(Unit* unit)
 {
     for (Element* e : unit->elems)
-    {
-        if (e->kind == Element::Constant && constantRefersToItself(e))
-            d_errs->error(Errors::Semantics, e->id->token,
-                          tr("constant '%1' is defined in terms of itself").arg(QString::fromLatin1(e->name)));
         walk(unit, e->expr, nullptr);
-    }
     for (Type* t : unit->types)
         if (t->kind == Type::Array)
             walk(unit, t->expr, d_globals.intType);
@@ -87,8 +82,14 @@ void CodeModel::walk(Unit* scope, SynTree* node, Type* expectedType)
         else
         {
             walk(scope, node->children.first(), nullptr);
-            const bool in = flatten(node->children.value(1))->token.type == Tok_IN;
-            walk(scope, node->children.last(), in ? d_globals.setType : nullptr);
+            const int relation = flatten(node->children.value(1))->token.type;
+            SynTree* right = node->children.last();
+            SynTree* typeName = relation == Tok_IS ? flatten(right, Rule_qualident) : nullptr;
+            // x IS M.T names a type, also of a missing module
+            if (typeName && typeName->token.type == Rule_qualident)
+                resolveQualident(scope, typeName, true, d_synthesize);
+            else
+                walk(scope, right, relation == Tok_IN ? d_globals.setType : nullptr);
         }
         break;
     case Rule_qualident:
@@ -160,20 +161,24 @@ void CodeModel::handleTypeCase(Unit* scope, SynTree* node)
 {
     SynTree* caseExpr = node->children.value(1);
     SynTree* ident = flatten(caseExpr);
-    NamedThing* var = ident && ident->token.type == Tok_ident ? scope->findByName(ident->token.text) : nullptr;
+    bool reported;
+    NamedThing* var = ident && ident->token.type == Tok_ident ? findVisible(scope, ident, false, reported) : nullptr;
     // nested type cases on one variable all narrow the declared variable itself
     if (TypeAlias* alias = dynamic_cast<TypeAlias*>(var))
         var = alias->var;
     struct Branch { Type* type; SynTree* labels; SynTree* statements; };
     QList<Branch> branches;
     bool typeCase = var != nullptr;
+    // the labels of a case over a record or pointer are types, also those of a missing module
+    const bool makeTypes = var && d_synthesize && takesGuard(derefed(var->getType()));
     for (int i = 3; typeCase && i < node->children.size(); i++)
     {
         SynTree* c = node->children[i];
         if (c->token.type != Rule_Case || c->children.isEmpty())
             continue;
         SynTree* q = flatten(c->children.first(), Rule_qualident);
-        Type* t = q->token.type == Rule_qualident ? dynamic_cast<Type*>(resolveQualident(scope, q).thing) : nullptr;
+        Type* t = q->token.type == Rule_qualident ? dynamic_cast<Type*>(resolveQualident(scope, q, false, makeTypes).thing)
+                                                  : nullptr;
         if (t == nullptr)
             typeCase = false;
         else
@@ -211,43 +216,10 @@ Type* CodeModel::typeOfConstant(Element* constant)
 {
     if (d_constsInProgress.contains(constant))
         return nullptr;
-    d_constsInProgress.append(constant);
+    d_constsInProgress.insert(constant);
     Type* t = typeOfExpression(dynamic_cast<Unit*>(constant->scope), constant->expr);
-    d_constsInProgress.removeLast();
+    d_constsInProgress.remove(constant);
     return t;
-}
-
-bool CodeModel::constantRefersToItself(Element* constant)
-{
-    QList<Element*> pending{ constant };
-    QSet<Element*> seen;
-    while (!pending.isEmpty())
-    {
-        Element* c = pending.takeLast();
-        Unit* scope = dynamic_cast<Unit*>(c->scope);
-        QList<SynTree*> nodes{ c->expr };
-        while (scope && !nodes.isEmpty())
-        {
-            SynTree* n = nodes.takeLast();
-            if (n == nullptr)
-                continue;
-            if (n->token.type != Rule_designator)
-            {
-                nodes += n->children;
-                continue;
-            }
-            const Designator parts = resolveDesignator(scope, n);
-            Element* used = parts.isEmpty() ? nullptr : dynamic_cast<Element*>(parts.last().thing);
-            if (used == constant)
-                return true;
-            if (used && used->kind == Element::Constant && !seen.contains(used))
-            {
-                seen.insert(used);
-                pending.append(used);
-            }
-        }
-    }
-    return false;
 }
 
 Type* CodeModel::typeOfExpression(Unit* scope, SynTree* node)

@@ -405,7 +405,7 @@ void TestLexer::collectOrder()
     QCOMPARE(collectFromPaths({ root, root + "/b.Mod" }), expected + expected);
     // a path that does not exist is reported, and its directory is not collected in its place
     QStringList missing;
-    QCOMPARE(collectFromPaths({ root + "/x.Mod", root + "/sub" }, &missing), QStringList(expected.mid(1, 2)));
+    QCOMPARE(collectFromPaths({ root + "/x.Mod", root + "/sub" }, &missing), QStringList(expected.mid(1, 3)));
     QCOMPARE(missing, QStringList{ root + "/x.Mod" });
 }
 

@@ -38,6 +38,9 @@ private slots:
     void resolutionErrors();
     void resolvesTo_data();
     void resolvesTo();
+    void navigation_data();
+    void navigation();
+    void typeTestMakesStubType();
     void stubMembers();
     void stubProcedureParameters();
     void stubVariables();
@@ -351,9 +354,8 @@ void TestModel::declarationErrors_data()
         << QStringList();
     QTest::newRow("type as the argument of a stub") << module("IMPORT SYSTEM; VAR n: INTEGER; BEGIN n := SYSTEM.SIZE(INTEGER)")
         << QStringList();
-    QTest::newRow("stub type as pointer base") << QByteArray("MODULE M; IMPORT S; TYPE P = POINTER TO S.T; R = RECORD (S.T) END; END M.")
-        << QStringList{ "ERR: \"M.Mod\" : 1 : 26 : error: POINTER type not pointing to RECORD",
-                        "ERR: \"M.Mod\" : 1 : 46 : error: base type not a RECORD type" };
+    QTest::newRow("stub type as a base") << QByteArray("MODULE M; IMPORT S; TYPE P = POINTER TO S.T; R = RECORD (S.T) END; END M.")
+        << QStringList();
     QTest::newRow("not a type") << module("VAR v: INTEGER; w: v;")
         << QStringList{ "ERR: \"M.Mod\" : 2 : 20 : error: qualident doesn't reference a type" };
     QTest::newRow("unknown type") << module("VAR w: Nothing;")
@@ -371,24 +373,37 @@ void TestModel::cyclicDeclarations_data()
 {
     QTest::addColumn<QByteArray>("src");
     QTest::addColumn<QStringList>("diagnostics");
+    // a type is seen from its name on, a constant after its declaration
     QTest::newRow("types") << module("TYPE A = B; B = A; C = A; VAR x: C; BEGIN x.f := 1")
-        << QStringList{ "ERR: \"M.Mod\" : 2 : 10 : error: type 'A' is defined in terms of itself",
-                        "ERR: \"M.Mod\" : 2 : 17 : error: type 'B' is defined in terms of itself",
+        << QStringList{ "ERR: \"M.Mod\" : 2 : 10 : error: local ident 'B' not found",
                         "ERR: \"M.Mod\" : 2 : 43 : error: ident 'x.f' not found",
                         "ERR: \"M.Mod\" : 2 : 43 : error: cannot assign to 'x.f'" };
-    QTest::newRow("self") << module("TYPE A = A;")
-        << QStringList{ "ERR: \"M.Mod\" : 2 : 10 : error: type 'A' is defined in terms of itself" };
+    QTest::newRow("self") << module("TYPE A = A; VAR a: A; BEGIN a.f := 1")
+        << QStringList{ "ERR: \"M.Mod\" : 2 : 10 : error: type 'A' is defined in terms of itself",
+                        "ERR: \"M.Mod\" : 2 : 29 : error: ident 'a.f' not found",
+                        "ERR: \"M.Mod\" : 2 : 29 : error: cannot assign to 'a.f'" };
     QTest::newRow("records") << module("TYPE R = RECORD (S) a: INTEGER END; S = RECORD (R) END; VAR r: R; BEGIN r.b := 1")
-        << QStringList{ "ERR: \"M.Mod\" : 2 : 6 : error: record type extends itself",
-                        "ERR: \"M.Mod\" : 2 : 37 : error: record type extends itself",
+        << QStringList{ "ERR: \"M.Mod\" : 2 : 18 : error: local ident 'S' not found",
                         "ERR: \"M.Mod\" : 2 : 73 : error: ident 'r.b' not found",
                         "ERR: \"M.Mod\" : 2 : 73 : error: cannot assign to 'r.b'" };
+    QTest::newRow("record based on itself") << module("TYPE R = RECORD (R) END; VAR r: R; BEGIN r.b := 1")
+        << QStringList{ "ERR: \"M.Mod\" : 2 : 6 : error: record type extends itself",
+                        "ERR: \"M.Mod\" : 2 : 42 : error: ident 'r.b' not found",
+                        "ERR: \"M.Mod\" : 2 : 42 : error: cannot assign to 'r.b'" };
     QTest::newRow("record through a pointer") << module("TYPE P = POINTER TO R; R = RECORD (P) END;")
         << QStringList{ "ERR: \"M.Mod\" : 2 : 24 : error: record type extends itself" };
+    QTest::newRow("circle of records, and one leading into it")
+        << module("TYPE P = POINTER TO R1; R0 = RECORD (P) END; R1 = RECORD (R0) END; R2 = RECORD (R1) x: INTEGER END;\n"
+                  "VAR r: R2; BEGIN r.x := 1; r.y := 2")
+        << QStringList{ "ERR: \"M.Mod\" : 2 : 25 : error: record type extends itself",
+                        "ERR: \"M.Mod\" : 2 : 46 : error: record type extends itself",
+                        "ERR: \"M.Mod\" : 3 : 28 : error: ident 'r.y' not found",
+                        "ERR: \"M.Mod\" : 3 : 28 : error: cannot assign to 'r.y'" };
     QTest::newRow("array of itself") << module("TYPE A = ARRAY 2 OF A; VAR a: A; BEGIN a[0][1][1] := a[1]") << QStringList();
     QTest::newRow("constants") << module("CONST a = b; b = a + 1; c = a; VAR x: INTEGER; BEGIN x := c")
-        << QStringList{ "ERR: \"M.Mod\" : 2 : 7 : error: constant 'a' is defined in terms of itself",
-                        "ERR: \"M.Mod\" : 2 : 14 : error: constant 'b' is defined in terms of itself" };
+        << QStringList{ "ERR: \"M.Mod\" : 2 : 11 : error: ident 'b' not found" };
+    QTest::newRow("constants through the module's own name") << module("CONST a = M.b; b = M.a; VAR x: INTEGER; BEGIN x := a")
+        << QStringList();
     QTest::newRow("constant typed where declared") << module("CONST N = 8; K = N; PROCEDURE P; CONST N = K; BEGIN END P;")
         << QStringList();
 }
@@ -465,7 +480,7 @@ void TestModel::resolvesTo_data()
     QTest::addColumn<QByteArray>("at");
     QTest::addColumn<QString>("decl");
     const QByteArray decls = module(
-        "TYPE R = RECORD f: INTEGER; next: P END; P = POINTER TO R; S = RECORD (R) g: CHAR END; Q = POINTER TO S;\n"
+        "TYPE P = POINTER TO R; R = RECORD f: INTEGER; next: P END; Q = POINTER TO S; S = RECORD (R) g: CHAR END;\n"
         "  G = ARRAY 8, 8 OF R; F = PROCEDURE (x: INTEGER): P;\n"
         "VAR p: P; q: Q; r: R; g: G; fp: F; i: INTEGER;\n"
         "PROCEDURE Call(x: INTEGER): P; RETURN NIL END Call;\n"
@@ -495,6 +510,205 @@ void TestModel::resolvesTo()
     Loaded l(Files{ { "M.Mod", src } });
     QCOMPARE(l.diagnostics(), QStringList());
     QTEST(l.declOf("M.Mod", at), "decl");
+}
+
+namespace
+{
+    // "M.Mod|text#2" names the second occurrence of text in M.Mod; the file defaults to M.Mod.
+    struct Probe
+    {
+        QString file = "M.Mod";
+        QByteArray text;
+        int nth = 1;
+        QString expected;
+    };
+
+    Probe probe(const QString& entry)
+    {
+        Probe p;
+        QString at = entry.section(" => ", 0, 0);
+        p.expected = entry.section(" => ", 1);
+        if (at.contains('|'))
+        {
+            p.file = at.section('|', 0, 0);
+            at = at.section('|', 1);
+        }
+        if (at.contains('#'))
+        {
+            p.nth = at.section('#', -1).toInt();
+            at = at.section('#', 0, -2);
+        }
+        p.text = at.toLatin1();
+        return p;
+    }
+}
+
+// One small module per way a name is written, each with what its identifiers denote, the uses
+// of some of them and every line that checking it logs.
+void TestModel::navigation_data()
+{
+    QTest::addColumn<Files>("files");
+    QTest::addColumn<QStringList>("lookups");  // text => what its identifier denotes
+    QTest::addColumn<QStringList>("uses");     // text => every use of what its identifier denotes
+    QTest::addColumn<QStringList>("diagnostics");
+
+    QTest::newRow("names after END") << Files{ { "M.Mod", module("PROCEDURE P; END P;\nPROCEDURE Q; END Z;") } }
+        << QStringList{ "P;\nPROC#1 => Procedure P @2", "Z; => <none>", "M. => Module M @1" }
+        << QStringList{ "P; => M.Mod:2:11 M.Mod:2:18", "M; => M.Mod:1:8 M.Mod:4:5" } << QStringList();
+
+    const QByteArray shapes = "TYPE Shape = POINTER TO ShapeDesc; ShapeDesc = RECORD END;\n"
+                              "  Circle = POINTER TO CircleDesc; CircleDesc = RECORD (ShapeDesc) r: INTEGER END;\n";
+    QTest::newRow("assigned to a field of a stub type")
+        << Files{ { "M.Mod", module("IMPORT S; VAR r: S.T; k: INTEGER;\nBEGIN r.x := k; S.v := k; S.w[1] := k") } }
+        << QStringList{ "k; S => Variable k @2", "k; S.w => Variable k @2", "k\nEND => Variable k @2", "x := => Variable x" }
+        << QStringList() << QStringList();
+    QTest::newRow("assigned to what does not resolve")
+        << Files{ { "M.Mod", module("VAR k: INTEGER;\nBEGIN y := k") } } << QStringList{ "k\nEND => Variable k @2" }
+        << QStringList() << QStringList{ "ERR: \"M.Mod\" : 3 : 7 : error: ident 'y' not found",
+                                         "ERR: \"M.Mod\" : 3 : 7 : error: cannot assign to 'y'" };
+    QTest::newRow("assigned to the variable of a type case")
+        << Files{ { "M.Mod", module(shapes + "VAR s: Shape; c: Circle;\nBEGIN CASE s OF Circle: s := c; s.r := 1 END") } }
+        << QStringList{ "c; s.r => Variable c @4", "s := => Variable s @4", "r := => Variable r @3" } << QStringList()
+        << QStringList();
+
+    QTest::newRow("array lengths")
+        << Files{ { "M.Mod", module("IMPORT S; CONST N = 8;\n"
+                                    "TYPE A = ARRAY N OF CHAR; R = RECORD f: ARRAY N, S.K OF CHAR END;\n"
+                                    "VAR a: ARRAY N * 2 OF INTEGER;\n"
+                                    "PROCEDURE P(VAR x: ARRAY OF INTEGER); VAR l: ARRAY N OF CHAR; END P;") } }
+        << QStringList{ "N OF CHAR; R => Constant N @2", "N, => Constant N @2", "K OF =>  K", "N * => Constant N @2",
+                        "N OF CHAR; END => Constant N @2" }
+        << QStringList{ "N = => M.Mod:2:17 M.Mod:3:16 M.Mod:3:47 M.Mod:4:14 M.Mod:5:52" } << QStringList();
+
+    QTest::newRow("FOR statement")
+        << Files{ { "M.Mod", module("CONST step = 2; VAR i, n: INTEGER;\nBEGIN FOR i := 0 TO n BY step DO n := i END") } }
+        << QStringList{ "i := 0 => Variable i @2", "n BY => Variable n @2", "step DO => Constant step @2" }
+        << QStringList{ "i, => M.Mod:2:21 M.Mod:3:11 M.Mod:3:39" } << QStringList();
+    QTest::newRow("FOR over an unknown variable")
+        << Files{ { "M.Mod", module("BEGIN FOR j := 0 TO 1 DO END") } } << QStringList() << QStringList()
+        << QStringList{ "ERR: \"M.Mod\" : 2 : 11 : error: ident 'j' not found" };
+
+    QTest::newRow("import under another name")
+        << Files{ { "M.Mod", "MODULE M; IMPORT A := C; BEGIN A.x := 1 END M." }, { "C.Mod", "MODULE C; VAR x*: INTEGER; END C." } }
+        << QStringList{ "C; => Module C @1", "A := => Module C @1" }
+        << QStringList{ "C; => C.Mod:1:8 C.Mod:1:32 M.Mod:1:18 M.Mod:1:23 M.Mod:1:32" } << QStringList();
+
+    QTest::newRow("pointer base seen where it stands")
+        << Files{ { "M.Mod", module("TYPE T = RECORD i: INTEGER END;\n"
+                                    "PROCEDURE P;\n"
+                                    "  TYPE Ptr = POINTER TO T; T = RECORD f: INTEGER END;\n"
+                                    "  VAR x: Ptr;\n"
+                                    "BEGIN NEW(x); x.i := 1\n"
+                                    "END P;") } }
+        << QStringList{ "T; T => Record T @2", "i := => Variable i @2" } << QStringList() << QStringList();
+    QTest::newRow("pointer base declared later")
+        << Files{ { "M.Mod", module("PROCEDURE P;\n"
+                                    "  TYPE Ptr = POINTER TO R; R = RECORD f: INTEGER; next: Ptr END;\n"
+                                    "  VAR x: Ptr;\n"
+                                    "BEGIN x.next.f := 1\n"
+                                    "END P;") } }
+        << QStringList{ "R; => Record R @3", "f := => Variable f @3" } << QStringList() << QStringList();
+    QTest::newRow("a type seen inside its own declaration")
+        << Files{ { "M.Mod", module("TYPE Tree = POINTER TO RECORD left: Tree; n: POINTER TO Node END;\n"
+                                    "  Node = RECORD next: POINTER TO Node END;\n"
+                                    "VAR t: Tree; BEGIN t.left.left := t; t.n.next.next := NIL") } }
+        << QStringList{ "Tree; n => Pointer Tree @2", "Node END; => Record Node @3", "Node END;\nVAR => Record Node @3",
+                        "next := => Variable next @3" } << QStringList() << QStringList();
+    QTest::newRow("field, variable and constant before a local of the same name")
+        << Files{ { "M.Mod", module("CONST N = 1; TYPE T = INTEGER;\n"
+                                    "PROCEDURE P;\n"
+                                    "  CONST K = N; N = 2;\n"
+                                    "  TYPE R = RECORD f: T END; T = CHAR;\n"
+                                    "  VAR v: T; w: Q;\n"
+                                    "  PROCEDURE Q; END Q;\n"
+                                    "END P;\n"
+                                    "PROCEDURE Q; END Q;") } }
+        << QStringList{ "N; N => Constant N @2", "T END => TypeRef T @2", "T; w => TypeRef T @5", "Q;\n  PROC => <none>" }
+        << QStringList()
+        << QStringList{ "ERR: \"M.Mod\" : 6 : 16 : error: local ident 'Q' not found" };
+    QTest::newRow("parameter types where the heading stands")
+        << Files{ { "M.Mod", module("TYPE Item = RECORD key: INTEGER END;\n"
+                                    "PROCEDURE Key(VAR it: Item): INTEGER;\n"
+                                    "  VAR Item: INTEGER;\n"
+                                    "BEGIN Item := it.key RETURN Item\n"
+                                    "END Key;") } }
+        << QStringList{ "Item): => Record Item @2", "Item := => Variable Item @4", "key RET => Variable key @2" }
+        << QStringList() << QStringList();
+    QTest::newRow("a nested body before a later local procedure")
+        << Files{ { "M.Mod", module("VAR x: INTEGER;\n"
+                                    "PROCEDURE Outer;\n"
+                                    "  PROCEDURE A; BEGIN x := 1 END A;\n"
+                                    "  PROCEDURE x; END x;\n"
+                                    "BEGIN x\n"
+                                    "END Outer;") } }
+        << QStringList{ "x := => Variable x @2", "x\nEND => Procedure x @5" } << QStringList() << QStringList();
+
+    const QByteArray guards = "TYPE P0 = POINTER TO R0; R0 = RECORD END;\n"
+                              "  P1 = POINTER TO R1; R1 = RECORD (R0) y: INTEGER END;\n"
+                              "  P2 = POINTER TO R2; R2 = RECORD (R1) z: INTEGER END;\n"
+                              "VAR a: ARRAY 4 OF P0; r: RECORD b: ARRAY 2 OF P0 END; p: P0; i, k: INTEGER;\n";
+    QTest::newRow("type guards on any designator")
+        << Files{ { "M.Mod", module(guards + "PROCEDURE Q(VAR v: R0); BEGIN v(R1).y := 1 END Q;\n"
+                                    "BEGIN k := a[i](P1).y; k := r.b[0](P2).z; k := p(P1)(P2).z; k := a[i](P2)^.z") } }
+        << QStringList{ "y; => Variable y @3", "z; k => Variable z @4", "z; k := a => Variable z @4",
+                        "P2)^ => Pointer P2 @4", "z\nEND => Variable z @4", "y := => Variable y @3" }
+        << QStringList() << QStringList();
+    QTest::newRow("guard on what cannot be guarded")
+        << Files{ { "M.Mod", module(guards + "BEGIN k := i(P1).y") } } << QStringList() << QStringList()
+        << QStringList{ "ERR: \"M.Mod\" : 6 : 12 : error: invalid operation '(T)' on designator 'i'" };
+
+    QTest::newRow("record based on a stub type")
+        << Files{ { "M.Mod", module("IMPORT G; TYPE R = RECORD (G.T) f: INTEGER END; P = POINTER TO G.T;\n"
+                                    "VAR r: R; p: P; BEGIN r.x := 1; r.f := 2; r.x := r.y; p.x := 3") } }
+        << QStringList{ "x := 1 => Variable x", "x := r => Variable x", "y; => Variable y", "x := 3 => Variable x",
+                        "f := => Variable f @2" }
+        << QStringList{ "x := 1 => M.Mod:3:25 M.Mod:3:45 M.Mod:3:57" }
+        << QStringList();
+
+    QTest::newRow("procedure type as a formal type")
+        << Files{ { "M.Mod", module("PROCEDURE Install(handle: PROCEDURE (x: INTEGER); VAR h2: ARRAY OF PROCEDURE);\n"
+                                    "BEGIN handle(1); h2[0]\n"
+                                    "END Install;") } }
+        << QStringList{ "handle(1) => Variable handle @2", "h2[ => Variable h2 @2" } << QStringList() << QStringList();
+}
+
+void TestModel::navigation()
+{
+    QFETCH(Files, files);
+    QFETCH(QStringList, lookups);
+    QFETCH(QStringList, uses);
+    Loaded l(files);
+    QTEST(l.diagnostics(), "diagnostics");
+    for (const QString& entry : lookups)
+    {
+        const Probe p = probe(entry);
+        QVERIFY2(l.where(p.file, p.text, p.nth).first, qPrintable(entry));
+        QCOMPARE(l.declOf(p.file, p.text, p.nth), p.expected);
+    }
+    for (const QString& entry : uses)
+    {
+        const Probe p = probe(entry);
+        QCOMPARE(l.usesOf(l.use(p.file, p.text, p.nth).decl).join(' '), p.expected);
+    }
+}
+
+// Which module is analysed first does not change what x IS M.T makes of T.
+void TestModel::typeTestMakesStubType()
+{
+    const QByteArray test = "IMPORT M; VAR p: M.P; b: BOOLEAN; BEGIN b := p IS M.T; b := p IS M.U END ";
+    const QByteArray decl = "IMPORT M; VAR t: M.T; BEGIN t.f := 1 END ";
+    for (const Files& files : { Files{ { "A.Mod", "MODULE A; " + test + "A." }, { "B.Mod", "MODULE B; " + decl + "B." } },
+                                Files{ { "A.Mod", "MODULE A; " + decl + "A." }, { "B.Mod", "MODULE B; " + test + "B." } } })
+    {
+        Loaded l(files);
+        QCOMPARE(l.diagnostics(), QStringList());
+        for (const char* name : { "T", "U" })
+        {
+            CM::Type* t = dynamic_cast<CM::Type*>(l.module("M")->names.value(name));
+            QVERIFY2(t && t->isPublic && t->scope == l.module("M"), name);
+        }
+        QCOMPARE(l.module("M")->elems.size(), 0);
+    }
 }
 
 void TestModel::stubMembers()
@@ -665,11 +879,12 @@ void TestModel::expressionTypes()
 {
     QFETCH(QByteArray, expr);
     Loaded l(Files{ { "M.Mod", module(
-        "IMPORT S; CONST k = 5; e = " + expr + ";\n"
+        "IMPORT S; CONST k = 5;\n"
         "VAR a, b: BOOLEAN; x: INTEGER; ar: ARRAY 3 OF REAL; r: RECORD f: CHAR END;\n"
-        "PROCEDURE P(): INTEGER; RETURN 1 END P;") } });
-    CM::Module* m = l.module("M");
-    QTEST(typeText(l.model.typeOfExpression(m, m->getConsts().last()->expr)), "type");
+        "PROCEDURE P(): INTEGER; RETURN 1 END P;\n"
+        "PROCEDURE E; CONST e = " + expr + "; END E;") } });
+    CM::Procedure* e = l.module("M")->procs.last();
+    QTEST(typeText(l.model.typeOfExpression(e, e->getConsts().last()->expr)), "type");
 }
 
 void TestModel::positionLookup()
@@ -720,21 +935,48 @@ void TestModel::deepButValid()
 void TestModel::corpus_data()
 {
     QTest::addColumn<QString>("dir");
-    QTest::addColumn<QStringList>("skip");
-    QTest::addColumn<QStringList>("faulty"); // the files whose own faults are reported
-    // LSV.Mod's doubled semicolon is mended on the copy; LSC.Mod uses an undeclared w and a
-    // misspelt field siz
-    QTest::newRow("lola2") << "lola2" << QStringList() << QStringList{ "LSC.Mod" };
-    // files outside the grammar are left out; Graphics then is a stub whose members are not
-    // all what its importers make of them; RISC.Mod calls ASH, which Oberon-07 does not have
-    QTest::newRow("po2013") << "po2013" << QStringList{ "BootLoad", "EBNF", "Graphics", "Net", "ORC", "SmallPrograms", "Tools" }
-        << QStringList{ "Curves.Mod", "Draw.Mod", "GraphicFrames.Mod", "RISC.Mod", "Rectangles.Mod" };
-    // T7Modules.obn has text after its module; T2TypeDeclarations.obn names in a local pointer
-    // type a record declared later in the same procedure, which is resolved to that local record
-    QTest::newRow("obnc passing") << "obnc-tests/obnc/passing" << QStringList{ "T7Modules" }
-        << QStringList{ "T2TypeDeclarations.Mod" };
+    QTest::addColumn<QStringList>("skip");    // files the test leaves out, to make their modules stubs
+    QTest::addColumn<QStringList>("genuine"); // the faults of the sources themselves
+    const QStringList projectOberon{
+        // a command line before the module
+        "ERR: \"BootLoad.Mod\" : 1 : 1 : error: EOF expected in Ob::Parser::Parse",
+        "ERR: \"SmallPrograms.Mod\" : 1 : 1 : error: EOF expected in Ob::Parser::Parse",
+        // text after the module
+        "ERR: \"EBNF.Mod\" : 312 : 1 : error: EOF expected in Ob::Parser::Parse",
+        "ERR: \"Tools.Mod\" : 110 : 1 : error: EOF expected in Ob::Parser::Parse",
+        // a string over two lines
+        "ERR: \"Net.Mod\" : 190 : 58 : error: non-terminated string",
+        "ERR: \"Net.Mod\" : 191 : 12 : error: non-terminated string",
+        // LOOP
+        "ERR: \"ORC.Mod\" : 71 : 7 : error: 'END' expected in Ob::Parser::ProcedureBody",
+        // ASH is not Oberon-07
+        "ERR: \"RISC.Mod\" : 34 : 23 : error: ident 'ASH' not found",
+        "ERR: 6 files with syntax errors were left out of the analysis" };
+    QTest::newRow("po2013") << "po2013" << QStringList() << projectOberon;
+    // what its importers make of the missing module is enough to analyse them without a fault
+    QTest::newRow("po2013 without Graphics") << "po2013" << QStringList{ "Graphics.Mod" } << projectOberon;
+    QTest::newRow("obnc passing") << "obnc-tests/obnc/passing" << QStringList() << QStringList{
+        // lib/ and lib1/ each hold a module Local, for two separate builds
+        "ERR: \"Local.obn\" : 18 : 8 : error: duplicate name: 'Local'",
+        // text after the module
+        "ERR: \"T7Modules.obn\" : 88 : 1 : error: EOF expected in Ob::Parser::Parse",
+        "ERR: 1 file with syntax errors was left out of the analysis" };
+    QTest::newRow("lola2") << "lola2" << QStringList() << QStringList{
+        // a doubled semicolon
+        "ERR: \"LSV.Mod\" : 5 : 21 : error: 'END' expected in Ob::Parser::module",
+        // a misspelt field and an undeclared variable
+        "ERR: \"LSC.Mod\" : 190 : 67 : error: ident 'y.siz' not found",
+        "ERR: \"LSC.Mod\" : 313 : 20 : error: ident 'w' not found",
+        "ERR: \"LSC.Mod\" : 314 : 12 : error: ident 'w' not found",
+        "ERR: \"LSC.Mod\" : 314 : 53 : error: ident 'w' not found",
+        "ERR: \"LSC.Mod\" : 315 : 9 : error: ident 'w' not found",
+        "ERR: \"LSC.Mod\" : 315 : 9 : error: cannot assign to 'w'",
+        "ERR: \"LSC.Mod\" : 315 : 31 : error: ident 'w' not found",
+        "ERR: \"LSC.Mod\" : 315 : 57 : error: ident 'w' not found",
+        "ERR: 1 file with syntax errors was left out of the analysis" };
 }
 
+// Real programs that their compilers accept give no error but their own faults.
 void TestModel::corpus()
 {
     if (!Test::haveCorpus())
@@ -743,22 +985,20 @@ void TestModel::corpus()
     QFETCH(QStringList, skip);
     Files files;
     const QDir from(Test::corpusDir() + '/' + dir);
-    for (const QFileInfo& f : from.entryInfoList({ "*.Mod", "*.obn" }, QDir::Files))
-        if (!skip.contains(f.completeBaseName()))
-            files.insert(f.completeBaseName() + ".Mod", Test::readFile(f.filePath()));
-    if (files.contains("LSV.Mod"))
-        files["LSV.Mod"].replace("nofgen: INTEGER;;", "nofgen: INTEGER;");
+    for (const QString& path : Ob::collectFiles(from))
+        if (!skip.contains(QFileInfo(path).fileName()))
+            files.insert(from.relativeFilePath(path), Test::readFile(path));
     Loaded l(files);
-    QStringList faulty;
-    for (const QString& line : l.diagnostics().filter("ERR: "))
-    {
-        const QString file = line.section('"', 1, 1);
-        if (!faulty.contains(file))
-            faulty << file;
-    }
-    faulty.sort();
-    QTEST(faulty, "faulty");
-    QVERIFY(l.log.filter("analyzing").size() >= files.size() - 1);
+    QFETCH(QStringList, genuine);
+    QStringList errors = l.diagnostics().filter(QRegularExpression("^ERR: "));
+    errors.removeDuplicates();
+    errors.sort();
+    genuine.sort();
+    QCOMPARE(errors, genuine);
+    int parsed = 0;
+    for (const CM::Module* m : l.model.getGlobalScope()->modules)
+        parsed += m->isStub() ? 0 : 1;
+    QCOMPARE(l.log.filter("analyzing").size(), parsed);
 }
 
 QTEST_GUILESS_MAIN(TestModel)

@@ -2,8 +2,8 @@ MODULE Stmts; (* statements and expressions, in a namespace and a package *)
   IMPORT Out, D := delete;
 
   TYPE
-    Rec = RECORD f: INTEGER; next: Ptr END;
     Ptr = POINTER TO Rec;
+    Rec = RECORD f: INTEGER; next: Ptr END;
     Ext = RECORD (Rec) g: INTEGER END;
     ExtPtr = POINTER TO Ext;
     List = POINTER TO RECORD val: INTEGER END;

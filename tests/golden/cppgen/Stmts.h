@@ -21,11 +21,11 @@ namespace ns
 		struct Rec;
 		struct Ext;
 
+		typedef Rec* Ptr;
 		struct Rec : public _Root {
 			int f;
 			Ptr next;
 		};
-		typedef Rec* Ptr;
 		struct Ext : public Rec {
 			int g;
 		};
