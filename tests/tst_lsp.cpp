@@ -137,7 +137,8 @@ void TestLsp::references()
 {
     Client c;
     c.initialize(Test::examplesDir());
-    const QStringList uses = { "Drawing.Mod 26:24", "Drawing.Mod 90:18", "Geometry.Mod 25:11", "Geometry.Mod 25:49" };
+    const QStringList uses = { "Drawing.Mod 26:24", "Drawing.Mod 90:18", "Geometry.Mod 21:6", "Geometry.Mod 25:11",
+                               "Geometry.Mod 25:49" };
     for (bool withDeclaration : { true, false })
     {
         QJsonObject params = at(examples("Drawing.Mod"), 90, 20);
@@ -163,7 +164,7 @@ void TestLsp::hoverAndHighlights()
     QStringList lines;
     for (const QJsonValue& m : marks)
         lines.append(where(QJsonObject{ { "uri", uri(examples("Geometry.Mod")) }, { "range", m.toObject().value("range") } }));
-    QCOMPARE(lines, QStringList({ "Geometry.Mod 19:12", "Geometry.Mod 25:11", "Geometry.Mod 25:49" }));
+    QCOMPARE(lines, QStringList({ "Geometry.Mod 19:12", "Geometry.Mod 21:6", "Geometry.Mod 25:11", "Geometry.Mod 25:49" }));
 }
 
 namespace
