@@ -14,14 +14,16 @@ namespace
     // The open documents are sources too, wherever they lie.
     QStringList filesOf(const Job& job)
     {
-        QStringList files = collectFromPaths(job.roots.isEmpty() ? QStringList(job.documents.keys()) : job.roots);
-        for (auto d = job.documents.begin(); d != job.documents.end(); ++d)
-            if (!files.contains(d.key()))
-                files.append(d.key());
+        QStringList open = job.documents.keys();
+        open.sort();
+        QStringList files = collectFromPaths(job.roots.isEmpty() ? open : job.roots);
+        for (const QString& path : open)
+            if (!files.contains(path))
+                files.append(path);
         return files;
     }
 
-    // A file that cannot be read is left to the model, which reports it.
+    // A file that cannot be read, or is no regular file, is left to the model, which reports it.
     void readTexts(const QStringList& files, const Job& job, Snapshot& s)
     {
         for (const QString& path : files)
@@ -33,8 +35,9 @@ namespace
                 s.versions.insert(path, doc->version);
                 continue;
             }
-            QFile f(path);
-            if (f.open(QIODevice::ReadOnly))
+            QFile f;
+            QString problem;
+            if (openSourceFile(f, path, problem) == SourceOpen::Opened)
                 s.texts.insert(path, SourceText::fromDisk(f.readAll()));
         }
     }

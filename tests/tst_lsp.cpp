@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
+#include <sys/stat.h>
 
 using Test::HangGuardMs;
 using Test::uri;
@@ -58,6 +59,7 @@ private slots:
     void workspaceSymbols();
     void diagnosticsFollowTheEditor();
     void requestInBurstOfChanges();
+    void pipeInWorkspace();
     void malformedInput_data();
     void malformedInput();
     void neovim();
@@ -288,6 +290,22 @@ void TestLsp::requestInBurstOfChanges()
     QCOMPARE(d.value("diagnostics").toArray().first().toObject().value("message").toString(),
              QString("ident 'y' not found"));
     QCOMPARE(where(c.call("textDocument/definition", at(a, 32, 6))), QString("A.Mod 31:4"));
+}
+
+// A pipe named like a source would block its reader for good: it is a warning, never read.
+void TestLsp::pipeInWorkspace()
+{
+    QTemporaryDir dir;
+    QVERIFY(Test::writeFile(dir.filePath("A.Mod"), "MODULE A; END A."));
+    const QString pipe = dir.filePath("P.Mod");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    Client c;
+    c.initialize(dir.path());
+    const QJsonArray d = c.diagnostics(pipe).value("diagnostics").toArray();
+    QCOMPARE(d.size(), 1);
+    QCOMPARE(d.first().toObject().value("severity").toInt(), 2);
+    QCOMPARE(d.first().toObject().value("message").toString(), QString("not a regular file; skipped"));
+    QCOMPARE(c.call("workspace/symbol", QJsonObject{ { "query", "A" } }).toArray().size(), 1);
 }
 
 void TestLsp::malformedInput_data()
