@@ -106,12 +106,11 @@ void Errors::record(bool isError, Source source, const QString& file, int line, 
 void Errors::print(bool isError, const QString& file, int line, int column, const QString& message) const
 {
     const QString name = QFileInfo(file).fileName();
-    const QByteArray text = message.toUtf8();
     const char* kind = isError ? ": error:" : ": warning:";
-    if (isError)
-        qCritical() << name << ":" << quint32(line) << ":" << quint32(column) << kind << text.constData();
-    else
-        qWarning() << name << ":" << quint32(line) << ":" << quint32(column) << kind << text.constData();
+    // the message goes unquoted but whole: as a C string it would end at a NUL byte it quotes
+    QDebug out = isError ? qCritical() : qWarning();
+    out << name << ":" << quint32(line) << ":" << quint32(column) << kind;
+    out.noquote() << message;
 }
 
 }

@@ -274,7 +274,7 @@ Token Lexer::makeSymbol(quint16 type, int len)
 void Lexer::reportInvalid(const Token& t) const
 {
     if (d_errors)
-        d_errors->error(Errors::Syntax, t, QString::fromUtf8(t.text));
+        d_errors->error(Errors::Syntax, t, QString::fromUtf8(t.text.constData(), t.text.size())); // NULs too
 }
 
 Token Lexer::ident()

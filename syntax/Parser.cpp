@@ -94,7 +94,10 @@ void Parser::next()
             if (d_la.text.isEmpty())
                 continue;
             if (d_sinceError >= 2)
-                report(d_errors, d_la.sourcePath, d_la.line, d_la.column, QString::fromUtf8(d_la.text));
+            {
+                const QString message = QString::fromUtf8(d_la.text.constData(), d_la.text.size()); // NULs too
+                report(d_errors, d_la.sourcePath, d_la.line, d_la.column, message);
+            }
             d_sinceError = 0;
         }
         else
@@ -139,7 +142,8 @@ void Parser::error(int number, const char* context)
 void Parser::abortTooDeep()
 {
     report(d_errors, d_la.sourcePath, d_la.line, d_la.column,
-           QString("nesting deeper than %1 levels; the rest of the file is not parsed").arg(int(MaxDepth)));
+           QString("nested too deeply (a syntax tree of more than %1 levels); the rest of the file is not parsed")
+               .arg(int(MaxDepth)));
     d_aborted = true;
     d_laKind = 0;
 }

@@ -44,20 +44,27 @@ namespace Test
 
     struct Run
     {
-        int status = -1; // -1 when the process did not exit normally
+        int status = -1; // -1 when the process did not exit normally or did not end in time
+        bool timedOut = false;
         QByteArray out, err;
     };
 
-    // Runs the built tarnwick-cli to its end.
-    inline Run cli(const QStringList& args, const QString& workDir = QString())
+    // Runs the built tarnwick-cli to its end, or kills it after limitMs: a hang guard only.
+    inline Run cli(const QStringList& args, const QString& workDir = QString(), int limitMs = 120000)
     {
         QProcess p;
         if (!workDir.isEmpty())
             p.setWorkingDirectory(workDir);
         p.start(TARNWICK_CLI, args);
-        p.waitForFinished(120000);
         Run r;
-        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        if (!p.waitForFinished(limitMs))
+        {
+            r.timedOut = p.state() != QProcess::NotRunning;
+            p.kill();
+            p.waitForFinished();
+        }
+        if (!r.timedOut && p.exitStatus() == QProcess::NormalExit)
+            r.status = p.exitCode();
         r.out = p.readAllStandardOutput();
         r.err = p.readAllStandardError();
         return r;

@@ -402,7 +402,7 @@ void TestSyntax::deepNesting()
     if (tooDeep)
     {
         QVERIFY2(errs.size() == 1, qPrintable(errs.join('|')));
-        QVERIFY2(errs.first().contains("nesting deeper than 3000 levels"), qPrintable(errs.first()));
+        QVERIFY2(errs.first().contains("nested too deeply (a syntax tree of more than 3000 levels)"), qPrintable(errs.first()));
     }
     else
         QCOMPARE(errs, QStringList());
