@@ -73,9 +73,11 @@ void Parser::Parse()
     d_stack.pop_back();
     if (d_aborted)
         return;
+    // what follows the final point of the last module is no Oberon and is ignored, as the
+    // language has it
     if (la(0))
         next();
-    else
+    else if (root.children.isEmpty())
         error(0, "Ob::Parser::Parse");
 }
 

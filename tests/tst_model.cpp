@@ -941,9 +941,6 @@ void TestModel::corpus_data()
         // a command line before the module
         "ERR: \"BootLoad.Mod\" : 1 : 1 : error: EOF expected in Ob::Parser::Parse",
         "ERR: \"SmallPrograms.Mod\" : 1 : 1 : error: EOF expected in Ob::Parser::Parse",
-        // text after the module
-        "ERR: \"EBNF.Mod\" : 312 : 1 : error: EOF expected in Ob::Parser::Parse",
-        "ERR: \"Tools.Mod\" : 110 : 1 : error: EOF expected in Ob::Parser::Parse",
         // a string over two lines
         "ERR: \"Net.Mod\" : 190 : 58 : error: non-terminated string",
         "ERR: \"Net.Mod\" : 191 : 12 : error: non-terminated string",
@@ -951,16 +948,13 @@ void TestModel::corpus_data()
         "ERR: \"ORC.Mod\" : 71 : 7 : error: 'END' expected in Ob::Parser::ProcedureBody",
         // ASH is not Oberon-07
         "ERR: \"RISC.Mod\" : 34 : 23 : error: ident 'ASH' not found",
-        "ERR: 6 files with syntax errors were left out of the analysis" };
+        "ERR: 4 files with syntax errors were left out of the analysis" };
     QTest::newRow("po2013") << "po2013" << QStringList() << projectOberon;
     // what its importers make of the missing module is enough to analyse them without a fault
     QTest::newRow("po2013 without Graphics") << "po2013" << QStringList{ "Graphics.Mod" } << projectOberon;
     QTest::newRow("obnc passing") << "obnc-tests/obnc/passing" << QStringList() << QStringList{
         // lib/ and lib1/ each hold a module Local, for two separate builds
-        "ERR: \"Local.obn\" : 18 : 8 : error: duplicate name: 'Local'",
-        // text after the module
-        "ERR: \"T7Modules.obn\" : 88 : 1 : error: EOF expected in Ob::Parser::Parse",
-        "ERR: 1 file with syntax errors was left out of the analysis" };
+        "ERR: \"Local.obn\" : 18 : 8 : error: duplicate name: 'Local'" };
     QTest::newRow("lola2") << "lola2" << QStringList() << QStringList{
         // a doubled semicolon
         "ERR: \"LSV.Mod\" : 5 : 21 : error: 'END' expected in Ob::Parser::module",

@@ -295,8 +295,10 @@ void TestSyntax::errors_data()
         << QStringList{ "1 : 16 : error: '.' expected in Ob::Parser::module" };
     QTest::newRow("number as type") << QByteArray("MODULE M; TYPE T = 5; END M.")
         << QStringList{ "1 : 20 : error: invalid type" };
-    QTest::newRow("text after module") << QByteArray("MODULE M; END M. x")
-        << QStringList{ "1 : 18 : error: EOF expected in Ob::Parser::Parse" };
+    QTest::newRow("text after module") << QByteArray("MODULE M; END M. All text after a module is ignored (*")
+        << QStringList{};
+    QTest::newRow("no module") << QByteArray("x MODULE M; END M.")
+        << QStringList{ "1 : 1 : error: EOF expected in Ob::Parser::Parse" };
     QTest::newRow("elsif do in if") << QByteArray("MODULE M; BEGIN IF a THEN ELSIF b DO END END M.")
         << QStringList{ "1 : 35 : error: 'THEN' expected in Ob::Parser::ElsifStatement" };
     QTest::newRow("relations do not chain") << QByteArray("MODULE M; BEGIN x := a = b = c END M.")
@@ -421,11 +423,10 @@ void TestSyntax::corpus()
             files << QString(dir) + '/' + f;
     for (const QString& f : QDir(c + "/obnc-tests/obnc/passing").entryList({ "*.obn" }, QDir::Files, QDir::Name))
         files << "obnc-tests/obnc/passing/" + f;
-    // each is outside the grammar: a doubled semicolon, a command line before the module, text
-    // after it, LOOP, a string over two lines
-    const QStringList rejected{ "lola2/LSV.Mod", "po2013/BootLoad.Mod", "po2013/EBNF.Mod",
-                                "po2013/Net.Mod", "po2013/ORC.Mod", "po2013/SmallPrograms.Mod", "po2013/Tools.Mod",
-                                "obnc-tests/obnc/passing/T7Modules.obn" };
+    // each is outside the grammar: a doubled semicolon, a command line before the module, LOOP,
+    // a string over two lines; the text after a module is no fault
+    const QStringList rejected{ "lola2/LSV.Mod", "po2013/BootLoad.Mod", "po2013/Net.Mod", "po2013/ORC.Mod",
+                                "po2013/SmallPrograms.Mod" };
     QStringList failing;
     for (const QString& f : files)
     {
