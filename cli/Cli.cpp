@@ -25,7 +25,7 @@ namespace
         "  tarnwick-cli tree FILE\n"
         "  tarnwick-cli outline PATH...\n"
         "  tarnwick-cli uses FILE:LINE:COL PATH...\n"
-        "  tarnwick-cli translate [--out DIR] [--namespace NS] [--package PK] [--runtime] PATH...\n"
+        "  tarnwick-cli translate [--out DIR] [--namespace NS] [--package PK] [--runtime] [--main MODULE] PATH...\n"
         "  tarnwick-cli lsp\n"
         "  tarnwick-cli --help\n"
         "  tarnwick-cli --version\n";
@@ -55,7 +55,7 @@ namespace
         { "tree", tree, {} },
         { "outline", outline, {} },
         { "uses", uses, {} },
-        { "translate", translate, { "--out=", "--namespace=", "--package=", "--runtime" } },
+        { "translate", translate, { "--out=", "--namespace=", "--package=", "--runtime", "--main=" } },
         { "lsp", lsp, { "--stdio" } },
     };
 

@@ -1,13 +1,14 @@
 #include "cppgen/CppGen.h"
 #include "cppgen/CppNames.h"
+#include "cppgen/CppText.h"
 #include "lexer/Errors.h"
 #include "syntax/SynTree.h"
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
-#include <QTextStream>
 #include <algorithm>
 #include <QtDebug>
 
@@ -62,6 +63,8 @@ bool CppGen::translate(const QString& generateTo, const QString& nameSpace, cons
     d_nameSpace = nameSpace;
     d_packageName = packageName;
     d_typeCounter = 1;
+    d_names.clear();
+    d_recordNames.clear();
     d_stamp = generatedLine();
     QDir dir(d_generateTo);
     if (!d_packageName.isEmpty())
@@ -74,20 +77,44 @@ bool CppGen::translate(const QString& generateTo, const QString& nameSpace, cons
     const int errorsBefore = d_errors->errorCount();
     for (Module* m : d_model->getGlobalScope()->modules)
     {
+        if (isBuiltinModule(m))
+            continue;
         qDebug() << "translating module" << m->name;
         generateModule(m);
     }
     return d_errors->errorCount() == errorsBefore;
 }
 
+bool CppGen::isBuiltinModule(const CodeModel::Module* module)
+{
+    return module->isStub() && module->name == "SYSTEM";
+}
+
+QByteArray CppGen::mainProgram(const QByteArray& module, const QString& nameSpace, const QString& packageName)
+{
+    const QByteArray ns = nameSpace.toUtf8();
+    const QByteArray header = (packageName.isEmpty() ? QByteArray() : packageName.toUtf8() + "/") + ns + module + ".h";
+    QByteArray text = "// Starts module " + module + ": the bodies of the modules it imports run first.\n";
+    text += "#include \"" + header + "\"\n\n";
+    text += "int main(int argc, char** argv)\n{\n";
+    text += "\toberon_rt::setArguments(argc, argv);\n";
+    text += "\t" + (ns.isEmpty() ? QByteArray() : ns + "::") + escape(module) + "::_inst();\n";
+    text += "\treturn 0;\n}\n";
+    return text;
+}
+
 void CppGen::generateModule(Module* module)
 {
     const QString base = d_outDir + "/" + d_nameSpace + QString::fromLatin1(module->name);
+    // a file name of the #line directives, which take no line breaks
+    d_sourceName = module->decl ? QFileInfo(module->decl->token.sourcePath).fileName().toUtf8() : QByteArray();
+    d_sourceName.replace('\\', "\\\\").replace('"', "\\\"").replace('\n', ' ');
     if (writeHeader(module, base + ".h") && !module->isStub())
         writeBody(module, base + ".cpp");
 }
 
-bool CppGen::writeHeader(Module* module, const QString& path)
+// A write that fails (a full disk) may show only when the file is closed.
+bool CppGen::writeFile(Module* module, const QString& path, const CppText& text)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -96,8 +123,18 @@ bool CppGen::writeHeader(Module* module, const QString& path)
                         tr("cannot open file '%1' for writing").arg(path));
         return false;
     }
-    QTextStream out(&file);
-    out.setCodec("UTF-8");
+    const bool written = file.write(text.bytes()) == text.bytes().size();
+    file.close();
+    if (written && file.error() == QFileDevice::NoError)
+        return true;
+    d_errors->error(Errors::Generator, QString::fromLatin1(module->name), 0, 0,
+                    tr("cannot write file '%1': %2").arg(file.fileName(), file.errorString()));
+    return false;
+}
+
+bool CppGen::writeHeader(Module* module, const QString& path)
+{
+    CppText out;
     const QString guard = guardOf(d_nameSpace, module->name);
     out << "#ifndef " << guard << "\n";
     out << "#define " << guard << "\n";
@@ -106,7 +143,8 @@ bool CppGen::writeHeader(Module* module, const QString& path)
     out << "\n";
     out << "#include <" << includePath("_Global") << ".h>\n";
     for (Module* imported : module->imports)
-        out << "#include <" << includePath(QString::fromLatin1(imported->name)) << ".h>\n";
+        if (!isBuiltinModule(imported))
+            out << "#include <" << includePath(QString::fromLatin1(imported->name)) << ".h>\n";
     out << "\n";
     takeComments(module);
     if (d_nameSpace.isEmpty())
@@ -120,49 +158,30 @@ bool CppGen::writeHeader(Module* module, const QString& path)
         out << "\n";
     }
     out << "#endif // " << guard;
-    return finishFile(module, file, out);
+    return writeFile(module, path, out);
 }
 
 void CppGen::writeBody(Module* module, const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-    {
-        d_errors->error(Errors::Generator, QString::fromLatin1(module->name), 0, 0,
-                        tr("cannot open file '%1' for writing").arg(path));
-        return;
-    }
-    QTextStream out(&file);
-    out.setCodec("UTF-8");
+    CppText out;
+    d_mappedLine = 0;
+    d_countedTo = 0;
     out << d_stamp << "\n";
     out << "#include \"" << d_nameSpace << QString::fromLatin1(module->name) << ".h\"\n";
-    out << "#include <memory>\n";
     if (!d_nameSpace.isEmpty())
     {
         out << "using namespace " << d_nameSpace << ";\n";
         out << "\n";
     }
     writeModuleBody(module, out);
-    finishFile(module, file, out);
+    writeFile(module, path, out);
 }
 
-// A write that fails (a full disk) shows only when the buffers are flushed.
-bool CppGen::finishFile(Module* module, QFile& file, QTextStream& out)
-{
-    out.flush();
-    file.close();
-    if (out.status() == QTextStream::Ok && file.error() == QFileDevice::NoError)
-        return true;
-    d_errors->error(Errors::Generator, QString::fromLatin1(module->name), 0, 0,
-                    tr("cannot write file '%1': %2").arg(file.fileName(), file.errorString()));
-    return false;
-}
-
-void CppGen::writeModuleClass(Module* module, QTextStream& out, int level)
+void CppGen::writeModuleClass(Module* module, CppText& out, int level)
 {
     const QByteArray name = escape(module->name);
-    const QString i0 = indent(level);
-    const QString i1 = indent(level + 1);
+    const QByteArray i0 = indent(level);
+    const QByteArray i1 = indent(level + 1);
     out << i0 << "class " << name << " : public _Root\n";
     out << i0 << "{\n";
     out << i0 << "public:\n";
@@ -172,36 +191,36 @@ void CppGen::writeModuleClass(Module* module, QTextStream& out, int level)
     out << i1 << "~" << name << "();\n";
     out << "\n";
     writeDeclarations(module, out, level + 1);
-    if (!module->procs.isEmpty())
+    const QList<Procedure*> procs = allProcedures(module);
+    if (!procs.isEmpty())
     {
         out << i1 << "// PROC\n";
-        for (Procedure* p : module->procs)
+        for (Procedure* p : procs)
             writeProcedureDeclaration(p, out, level + 1);
         out << "\n";
     }
     out << i0 << "};\n";
 }
 
-void CppGen::writeModuleBody(Module* module, QTextStream& out)
+// The instance lives as long as the program, as an Oberon module does.
+void CppGen::writeModuleBody(Module* module, CppText& out)
 {
     const QByteArray name = escape(module->name);
-    out << "static std::auto_ptr<" << name << "> s_inst;\n";
+    out << "static " << name << "* s_inst = nullptr;\n";
     out << "\n";
-    for (Element* c : module->getConsts())
-    {
-        out << "const ";
-        writeType(module, d_model->typeOfExpression(module, c->expr), out, 0);
-        out << " " << name << "::" << escape(c->name) << ";\n";
-    }
+    writeConstantDefinitions(module, out);
     out << "\n";
     writeInstanceFunctions(module, out);
-    for (Procedure* p : module->procs)
+    for (Procedure* p : allProcedures(module))
         writeProcedureDefinition(p, out);
     out << name << "::" << name << "()\n";
     out << "{\n";
     // The body may call the module's own procedures, which fetch the instance: it must be
     // known before the body runs, or _inst() would construct the module again without end.
-    out << indent(1) << "s_inst.reset( this );\n";
+    out << indent(1) << "s_inst = this;\n";
+    for (Module* imported : module->imports)
+        if (!isBuiltinModule(imported))
+            out << indent(1) << escape(imported->name) << "::_inst();\n";
     if (!module->body.isEmpty())
         out << indent(1) << "// BEGIN\n";
     writeStatements(module, module->body, out, 1);
@@ -211,19 +230,32 @@ void CppGen::writeModuleBody(Module* module, QTextStream& out)
     out << "\n";
     out << name << "::~" << name << "()\n";
     out << "{\n";
-    out << indent(1) << "s_inst.release();\n";
+    out << indent(1) << "s_inst = nullptr;\n";
     out << "}\n";
     out << "\n";
 }
 
-void CppGen::writeInstanceFunctions(Module* module, QTextStream& out)
+// Constants of the module and of its procedures, which are members of the module's class.
+void CppGen::writeConstantDefinitions(Unit* unit, CppText& out)
+{
+    for (Element* c : unit->getConsts())
+    {
+        out << "const ";
+        writeType(unit, constantType(c), out);
+        out << " " << escape(homeUnit(unit)->getModule()->name) << "::" << cppName(c) << ";\n";
+    }
+    for (Procedure* p : unit->procs)
+        writeConstantDefinitions(p, out);
+}
+
+void CppGen::writeInstanceFunctions(Module* module, CppText& out)
 {
     const QByteArray name = escape(module->name);
     out << name << "* " << name << "::_inst()\n";
     out << "{\n";
-    out << indent(1) << "if( s_inst.get() == 0 )\n";
-    out << indent(2) << "s_inst.reset( new " << name << "() );\n";
-    out << indent(1) << "return s_inst.get();\n";
+    out << indent(1) << "if( s_inst == nullptr )\n";
+    out << indent(2) << "new " << name << "();\n";
+    out << indent(1) << "return s_inst;\n";
     out << "}\n";
     out << "\n";
 }
@@ -267,7 +299,7 @@ void CppGen::takeComments(Module* module)
         d_nextComment++;
 }
 
-void CppGen::writeComments(const SynTree* node, QTextStream& out, int level)
+void CppGen::writeComments(const SynTree* node, CppText& out, int level)
 {
     if (node == nullptr)
         return;
@@ -280,9 +312,28 @@ QString CppGen::includePath(const QString& name) const
     return (d_packageName.isEmpty() ? QString() : d_packageName + "/") + d_nameSpace + name;
 }
 
-QString CppGen::indent(int level)
+QByteArray CppGen::indent(int level)
 {
-    return QString(level, '\t');
+    return QByteArray(level, '\t');
+}
+
+// The Oberon position of what follows, so that a check that fails there can name it; not
+// written where the lines written since the last one already lead there.
+void CppGen::writeLine(const SynTree* node, CppText& out)
+{
+    if (node == nullptr || node->token.line <= 0 || d_sourceName.isEmpty())
+        return;
+    const QByteArray& text = out.bytes();
+    if (d_mappedLine > 0)
+        for (int i = d_countedTo; i < text.size(); i++)
+            if (text[i] == '\n')
+                d_mappedLine++;
+    d_countedTo = text.size();
+    if (d_mappedLine == int(node->token.line))
+        return;
+    out << "#line " << int(node->token.line) << " \"" << d_sourceName << "\"\n";
+    d_countedTo = out.bytes().size();
+    d_mappedLine = node->token.line;
 }
 
 }

@@ -2,20 +2,20 @@
 #define OB_CPPGEN_H
 
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QStringList>
 #include "model/CodeModel.h"
 
-class QFile;
-class QTextStream;
-
 namespace Ob
 {
     class Errors;
+    class CppText;
 
     // Translates every module of an analysed model into C++: a header per module and a body per
-    // parsed module, each module a class with one lazily made instance. It only reads the model;
-    // what it cannot translate it marks in the output and reports, and goes on.
+    // parsed module, each module a class with one instance, made when the program starts it or
+    // a module that imports it. It only reads the model; what it cannot translate it marks in
+    // the output and reports, and goes on.
     class CppGen : public QObject
     {
         Q_OBJECT
@@ -30,6 +30,11 @@ namespace Ob
         static QString settingsProblem(const QString& nameSpace, const QString& packageName);
         void generateModule(CodeModel::Module* module);
 
+        // The text of a main.cpp that starts module: the bodies of its imports run first.
+        static QByteArray mainProgram(const QByteArray& module, const QString& nameSpace, const QString& packageName);
+        // SYSTEM is the translator's own: no files, no instance, its procedures inline.
+        static bool isBuiltinModule(const CodeModel::Module* module);
+
     private:
         typedef CodeModel::NamedThing NamedThing;
         typedef CodeModel::Element Element;
@@ -38,66 +43,94 @@ namespace Ob
         typedef CodeModel::Module Module;
         typedef CodeModel::Procedure Procedure;
         typedef CodeModel::Designator Designator;
+        typedef CodeModel::DesigPart DesigPart;
 
         // files and the module frame
         bool writeHeader(Module* module, const QString& path);
         void writeBody(Module* module, const QString& path);
-        bool finishFile(Module* module, QFile& file, QTextStream& out);
-        void writeModuleClass(Module* module, QTextStream& out, int level);
-        void writeModuleBody(Module* module, QTextStream& out);
-        void writeInstanceFunctions(Module* module, QTextStream& out);
+        bool writeFile(Module* module, const QString& path, const CppText& text);
+        void writeModuleClass(Module* module, CppText& out, int level);
+        void writeModuleBody(Module* module, CppText& out);
+        void writeInstanceFunctions(Module* module, CppText& out);
+        void writeConstantDefinitions(Unit* unit, CppText& out);
         void findCommentStarts();
         void takeComments(Module* module);
-        void writeComments(const SynTree* node, QTextStream& out, int level);
+        void writeComments(const SynTree* node, CppText& out, int level);
+        void writeLine(const SynTree* node, CppText& out);
         QString includePath(const QString& name) const;
-        static QString indent(int level);
+        static QByteArray indent(int level);
+
+        // names
+        QByteArray cppName(const NamedThing* thing);
+        QByteArray recordName(const Type* record);
+        QByteArray classScope(const NamedThing* thing);
+        static Unit* homeUnit(Unit* unit);
+        static QList<Procedure*> allProcedures(const Unit* unit);
 
         // types and declarations
         static QByteArray basicTypeName(const Type* type);
-        void writeType(Unit* scope, Type* type, QTextStream& out, int level);
-        void writeTypeName(Unit* scope, Type* type, QTextStream& out);
-        void writeTypeSpelling(Unit* scope, Type* type, QTextStream& out, int level);
-        void writeTypeRef(Unit* scope, Type* ref, QTextStream& out);
-        void writeArrayType(Unit* scope, Type* array, QTextStream& out, int level);
-        void writeDeclarations(Unit* unit, QTextStream& out, int level);
-        void writeConsts(Unit* unit, QTextStream& out, int level);
-        void writeTypes(Unit* unit, QTextStream& out, int level);
-        void writeVars(Unit* unit, QTextStream& out, int level);
-        void writeTypeDeclaration(Unit* scope, Type* type, QTextStream& out, int level);
-        void writeRecord(Unit* scope, Type* record, const QByteArray& name, QTextStream& out, int level);
-        void writeVariable(Unit* scope, Element* var, QTextStream& out, int level);
-        void writeProcVarDeclarator(Unit* scope, Type* procType, const QByteArray& name, QTextStream& out);
-        void writeParamType(Unit* scope, Element* param, QTextStream& out);
-        void writeParameters(Unit* scope, const QList<Element*>& params, QTextStream& out);
-        void writeResultType(Unit* scope, Type* result, QTextStream& out, const char* proper);
-        void writeProcedureDeclaration(Procedure* proc, QTextStream& out, int level);
-        void writeStubProcDeclaration(Unit* scope, Element* proc, QTextStream& out, int level);
-        void writeProcedureDefinition(Procedure* proc, QTextStream& out);
-        void writeConstantExpression(Unit* unit, SynTree* node, QTextStream& out);
+        void writeType(Unit* scope, Type* type, CppText& out);
+        void writeTypeName(Unit* scope, Type* type, CppText& out);
+        void writeTypeSpelling(Unit* scope, Type* type, CppText& out);
+        void writeTypeRef(Unit* scope, Type* ref, CppText& out);
+        void writeArrayType(Unit* scope, Type* array, CppText& out);
+        void writeOpenArrayType(Unit* scope, Type* array, bool var, CppText& out);
+        void writeDeclarations(Unit* unit, CppText& out, int level);
+        void writeConsts(Module* module, CppText& out, int level);
+        void writeConst(Unit* unit, Element* c, CppText& out, int level);
+        Type* constantType(Element* c);
+        Element* constantOf(Unit* unit, SynTree* designator);
+        void writeTypes(Module* module, CppText& out, int level);
+        void writeTypeInOrder(Unit* unit, Type* type, QSet<const Type*>& done, CppText& out, int level);
+        QList<Type*> valueDependencies(Type* type);
+        void writeVars(Unit* unit, CppText& out, int level);
+        void writeTypeDeclaration(Unit* scope, Type* type, CppText& out, int level);
+        void writeRecord(Unit* scope, Type* record, CppText& out, int level);
+        void writeVariable(Unit* scope, Element* var, CppText& out, int level);
+        void writeProcDeclarator(Unit* scope, Type* procType, const QByteArray& name, CppText& out);
+        void writeParamType(Unit* scope, Element* param, CppText& out);
+        void writeParameters(Unit* scope, const QList<Element*>& params, CppText& out);
+        void writeResultType(Unit* scope, Type* result, CppText& out, const char* proper);
+        void writeProcedureDeclaration(Procedure* proc, CppText& out, int level);
+        void writeStubProcDeclaration(Unit* scope, Element* proc, CppText& out, int level);
+        void writeProcedureDefinition(Procedure* proc, CppText& out);
+        void writeConstantExpression(Unit* unit, SynTree* node, CppText& out);
 
         // statements
-        void writeStatements(Unit* unit, const QList<SynTree*>& statements, QTextStream& out, int level);
-        void writeStatement(Unit* unit, SynTree* node, QTextStream& out, int level);
-        void writeBranch(Unit* unit, SynTree* sequence, QTextStream& out, int level);
-        void writeIf(Unit* unit, SynTree* node, QTextStream& out, int level);
-        void writeWhile(Unit* unit, SynTree* node, QTextStream& out, int level);
-        void writeRepeat(Unit* unit, SynTree* node, QTextStream& out, int level);
+        void writeStatements(Unit* unit, const QList<SynTree*>& statements, CppText& out, int level);
+        void writeStatement(Unit* unit, SynTree* node, CppText& out, int level);
+        bool writeBranch(Unit* unit, SynTree* sequence, CppText& out, int level);
+        void writeElse(bool afterBrace, const SynTree* position, const char* what, CppText& out, int level);
+        void writeNoCase(const SynTree* node, bool afterBranches, bool braced, CppText& out, int level);
+        void writeIf(Unit* unit, SynTree* node, CppText& out, int level);
+        void writeWhile(Unit* unit, SynTree* node, CppText& out, int level);
+        void writeRepeat(Unit* unit, SynTree* node, CppText& out, int level);
+        void writeFor(Unit* unit, SynTree* node, CppText& out, int level);
+        void writeCase(Unit* unit, SynTree* node, CppText& out, int level);
+        void writeTypeCase(Unit* unit, SynTree* node, CppText& out, int level);
+        void writeCaseLabels(Unit* unit, SynTree* labels, bool chars, CppText& out);
+        void writeLabel(Unit* unit, SynTree* label, bool chars, CppText& out);
         static bool needsBraces(const SynTree* sequence);
 
         // expressions
-        void writeExpression(Unit* unit, SynTree* node, QTextStream& out);
-        void writeRelationOperand(Unit* unit, SynTree* node, QTextStream& out);
-        void writeSimpleExpression(Unit* unit, SynTree* node, QTextStream& out);
-        void writeTerm(Unit* unit, const QList<SynTree*>& factors, int i, QTextStream& out);
-        void writeFactor(Unit* unit, SynTree* node, QTextStream& out);
-        void writeSet(Unit* unit, SynTree* node, QTextStream& out);
-        void writeDesignator(Unit* unit, SynTree* node, bool addCall, QTextStream& out);
-        void writeName(Unit* unit, const CodeModel::DesigPart& part, bool first, bool& arrow, bool& qualified,
-                       QTextStream& out);
-        bool writeBuiltinCall(Unit* unit, const Designator& path, QTextStream& out);
-        bool writeNew(Unit* unit, SynTree* arg, QTextStream& out);
+        void writeExpression(Unit* unit, SynTree* node, CppText& out);
+        void writeRelationOperand(Unit* unit, SynTree* node, bool asChar, bool asString, CppText& out);
+        void writeSimpleExpression(Unit* unit, SynTree* node, CppText& out);
+        void writeTerm(Unit* unit, SynTree* term, CppText& out);
+        void writeFactor(Unit* unit, SynTree* node, CppText& out);
+        void writeSet(Unit* unit, SynTree* node, CppText& out);
+        void writeDesignator(Unit* unit, SynTree* node, bool addCall, CppText& out, bool target = false);
+        void writeArguments(Unit* unit, SynTree* list, CppText& out);
+        QByteArray nameText(Unit* unit, const DesigPart& part, bool target, bool last, bool& arrow);
+        QByteArray identText(Unit* unit, SynTree* ident);
+        void writeLiteral(SynTree* leaf, CppText& out);
+        bool writeBuiltinCall(Unit* unit, const Designator& path, CppText& out);
+        bool writeSystemCall(Unit* unit, const Designator& path, CppText& out);
+        bool writeNew(Unit* unit, SynTree* arg, CppText& out);
         QByteArray qualidentText(Unit* unit, SynTree* node);
-        void writeScopedTypeName(Unit* unit, Type* type, QTextStream& out);
+        Type* expressionType(Unit* unit, SynTree* node);
+        bool isIntegral(Unit* unit, SynTree* node);
+        bool isCharValue(Unit* unit, SynTree* node);
 
         CodeModel* d_model;
         Errors* d_errors;
@@ -106,7 +139,12 @@ namespace Ob
         QString d_packageName;
         QString d_stamp;  // the "Generated by" line, one time for all files
         QString d_outDir; // the package directory, made once
+        QByteArray d_sourceName; // of the module being written, for #line
+        int d_mappedLine = 0;    // the Oberon line of the body's text at d_countedTo; 0 before any
+        int d_countedTo = 0;
         QHash<const Module*, int> d_commentStart; // the last line of the module before it in its file
+        QHash<const NamedThing*, QByteArray> d_names;
+        QHash<const Type*, QByteArray> d_recordNames; // made up for anonymous records
         QList<Token> d_comments;
         int d_nextComment = 0;
         quint32 d_typeCounter = 1;

@@ -1,9 +1,9 @@
 #include "cppgen/CppGen.h"
 #include "cppgen/CppNames.h"
+#include "cppgen/CppText.h"
 #include "cppgen/SafeAccess.h"
 #include "lexer/Errors.h"
 #include "syntax/SynTree.h"
-#include <QTextStream>
 #include <cctype>
 
 namespace Ob
@@ -103,15 +103,64 @@ namespace
         return '"' + literalBody(QByteArray::fromHex(text.mid(1, text.size() - 2)), '"') + '"';
     }
 
-    // A leading zero would make a decimal C++ literal octal.
-    QByteArray numberLiteral(const QByteArray& text)
+    // A leading zero would make a decimal C++ literal octal. A hexadecimal number beyond
+    // 7FFFFFFFH is the negative INTEGER of its bits; a REAL is a float, with E for D.
+    QByteArray numberLiteral(const QByteArray& text, bool real)
     {
+        if (real)
+        {
+            QByteArray r = text;
+            r.replace('D', 'E');
+            return r + 'f';
+        }
         if (text.endsWith('H'))
-            return "0x" + text.left(text.size() - 1);
+        {
+            const QByteArray digits = text.left(text.size() - 1);
+            bool ok = false;
+            const qulonglong value = digits.toULongLong(&ok, 16);
+            return ok && value > 0x7FFFFFFFull ? "int(0x" + digits + "u)" : "0x" + digits;
+        }
         int zeros = 0;
         while (zeros + 1 < text.size() && text[zeros] == '0' && std::isdigit(uchar(text[zeros + 1])))
             zeros++;
         return text.mid(zeros);
+    }
+
+    // 41X as the character itself, so that it compares as a CHAR.
+    QByteArray hexCharLiteral(const QByteArray& text)
+    {
+        const char c = char(text.left(text.size() - 1).toUInt(nullptr, 16));
+        return "'" + literalBody(QByteArray(1, c), '\'') + "'";
+    }
+
+    // -1 for no string literal, else its length in characters
+    int stringLiteralLength(const SynTree* simpleExpression)
+    {
+        const SynTree* leaf = CodeModel::flatten(const_cast<SynTree*>(simpleExpression));
+        if (leaf && leaf->token.type == Tok_string)
+            return leaf->token.text.size() - 2;
+        return leaf && leaf->token.type == Tok_hexstring ? (leaf->token.text.size() - 2) / 2 : -1;
+    }
+
+    bool isNumberLiteral(const SynTree* term)
+    {
+        const SynTree* leaf = CodeModel::flatten(const_cast<SynTree*>(term));
+        return leaf && (leaf->token.type == Tok_integer || leaf->token.type == Tok_real);
+    }
+
+    bool isOrdering(int op)
+    {
+        return op == Tok_Lt || op == Tok_Leq || op == Tok_Gt || op == Tok_Geq;
+    }
+
+    bool isProcedureValue(const DesigPart& part)
+    {
+        if (dynamic_cast<const CodeModel::Procedure*>(part.thing))
+            return false;
+        if (const Element* e = dynamic_cast<const Element*>(part.thing))
+            if (e->kind != Element::Variable)
+                return false;
+        return isKind(derefed(valueType(part)), Type::ProcRef);
     }
 
     const char* relationText(int op)
@@ -151,7 +200,35 @@ namespace
     }
 }
 
-void CppGen::writeExpression(Unit* unit, SynTree* node, QTextStream& out)
+// The model's type of an expression, and CHAR for a character written in hexadecimal (41X),
+// which the model leaves untyped.
+CodeModel::Type* CppGen::expressionType(Unit* unit, SynTree* node)
+{
+    const SynTree* leaf = CodeModel::flatten(node);
+    if (leaf && leaf->token.type == Tok_hexchar)
+        return d_model->getGlobalScope()->charType;
+    if (leaf && leaf->token.type == Tok_hexstring)
+        return d_model->getGlobalScope()->stringType;
+    SynTree* designator = CodeModel::flatten(node, Rule_designator);
+    if (designator && designator->token.type == Rule_designator)
+        if (Element* c = constantOf(unit, designator))
+            return constantType(c);
+    return d_model->typeOfExpression(unit, node);
+}
+
+bool CppGen::isIntegral(Unit* unit, SynTree* node)
+{
+    const Type* t = derefed(expressionType(unit, node));
+    return t && (t->kind == Type::INTEGER || t->kind == Type::BYTE);
+}
+
+bool CppGen::isCharValue(Unit* unit, SynTree* node)
+{
+    const Type* t = derefed(expressionType(unit, node));
+    return t && t->kind == Type::CHAR;
+}
+
+void CppGen::writeExpression(Unit* unit, SynTree* node, CppText& out)
 {
     if (node == nullptr || node->children.isEmpty())
         return;
@@ -160,9 +237,9 @@ void CppGen::writeExpression(Unit* unit, SynTree* node, QTextStream& out)
     SynTree* right = node->children.size() > 2 ? node->children[2] : nullptr;
     if (op == Tok_IS)
     {
-        out << "dynamic_cast<" << qualidentText(unit, CodeModel::flatten(right, Rule_qualident)) << ">(";
+        out << "_Is<" << qualidentText(unit, CodeModel::flatten(right, Rule_qualident)) << ">(";
         writeSimpleExpression(unit, left, out);
-        out << ") != 0 ";
+        out << ")";
     }
     else if (op == Tok_IN)
     {
@@ -175,62 +252,100 @@ void CppGen::writeExpression(Unit* unit, SynTree* node, QTextStream& out)
     }
     else if (right)
     {
-        writeRelationOperand(unit, left, out);
+        // CHAR orders as 0..255 whatever the signedness of char; two string literals compare
+        // as strings, not as addresses
+        const bool asChar = isOrdering(op) && (isCharValue(unit, left) || isCharValue(unit, right));
+        const int leftLength = stringLiteralLength(left);
+        const int rightLength = stringLiteralLength(right);
+        const bool asString = leftLength >= 0 && rightLength >= 0 && (leftLength != 1 || rightLength != 1);
+        writeRelationOperand(unit, left, asChar, asString, out);
         out << relationText(op);
-        writeRelationOperand(unit, right, out);
+        writeRelationOperand(unit, right, asChar, false, out);
     }
     else
         writeSimpleExpression(unit, left, out);
 }
 
-void CppGen::writeRelationOperand(Unit* unit, SynTree* node, QTextStream& out)
+void CppGen::writeRelationOperand(Unit* unit, SynTree* node, bool asChar, bool asString, CppText& out)
 {
     const bool group = hasLogicalOperator(node);
-    out << (group ? "(" : "");
+    out << (asChar ? "uint8_t( " : asString ? "_ValArray<char>(" : "") << (group ? "(" : "");
     writeSimpleExpression(unit, node, out);
-    out << (group ? ")" : "");
+    out << (group ? ")" : "") << (asChar ? " )" : asString ? ")" : "");
 }
 
-void CppGen::writeSimpleExpression(Unit* unit, SynTree* node, QTextStream& out)
+// Integers add, subtract and negate through functions that wrap around; the calls open before
+// the first term, outermost first. In constants the C++ compiler checks what overflows.
+void CppGen::writeSimpleExpression(Unit* unit, SynTree* node, CppText& out)
 {
-    for (SynTree* c : node->children)
-        switch (c->token.type)
-        {
-        case Tok_Plus:
-        case Tok_Minus:
-            out << c->token.text;
-            break;
-        case Rule_AddOperator:
-            out << addOperatorText(operatorOf(c));
-            break;
-        case Rule_term:
-            if (c->children.size() == 1)
-                writeFactor(unit, c->children.first(), out);
-            else
-                writeTerm(unit, c->children, c->children.size() - 1, out);
-            break;
-        default:
-            break;
-        }
-}
-
-// Left-associative: the calls of DIV and MOD open before the first factor, outermost first,
-// and close after their right operand; a loop, so that no chain of factors is too long.
-void CppGen::writeTerm(Unit* unit, const QList<SynTree*>& factors, int last, QTextStream& out)
-{
-    for (int i = last; i > 0; i -= 2)
+    const QList<SynTree*>& c = node->children;
+    const bool integral = !d_inConstant && isIntegral(unit, node);
+    int first = 0;
+    const SynTree* sign = nullptr;
+    if (!c.isEmpty() && (c[0]->token.type == Tok_Plus || c[0]->token.type == Tok_Minus))
     {
-        const int op = operatorOf(factors[i - 1]);
-        if (op == Tok_DIV || op == Tok_MOD)
-            out << (op == Tok_DIV ? "DIV(" : "MOD(");
+        sign = c[0];
+        first = 1;
     }
+    for (int i = c.size() - 2; i > first; i -= 2)
+    {
+        const int op = operatorOf(c[i]);
+        if (integral && (op == Tok_Plus || op == Tok_Minus))
+            out << (op == Tok_Plus ? "_Add(" : "_Sub(");
+    }
+    SynTree* firstTerm = c.value(first);
+    const bool negate = sign && sign->token.type == Tok_Minus && integral && !isNumberLiteral(firstTerm);
+    if (negate)
+        out << "_Neg(";
+    else if (sign)
+        out << sign->token.text;
+    if (firstTerm)
+        writeTerm(unit, firstTerm, out);
+    if (negate)
+        out << ")";
+    for (int i = first + 1; i + 1 < c.size(); i += 2)
+    {
+        const int op = operatorOf(c[i]);
+        if (integral && (op == Tok_Plus || op == Tok_Minus))
+        {
+            out << ", ";
+            writeTerm(unit, c[i + 1], out);
+            out << ")";
+        }
+        else
+        {
+            out << addOperatorText(op);
+            writeTerm(unit, c[i + 1], out);
+        }
+    }
+}
+
+// Left-associative: the calls of DIV, MOD and of integer products open before the first factor,
+// outermost first, and close after their right operand; a loop, so that no chain of factors is
+// too long.
+void CppGen::writeTerm(Unit* unit, SynTree* term, CppText& out)
+{
+    const QList<SynTree*>& factors = term->children;
+    if (factors.size() == 1)
+    {
+        writeFactor(unit, factors.first(), out);
+        return;
+    }
+    const bool integral = !d_inConstant && isIntegral(unit, term);
+    auto call = [integral](int op) {
+        return op == Tok_DIV ? "DIV(" : op == Tok_MOD ? "MOD(" : op == Tok_Star && integral ? "_Mul(" : nullptr;
+    };
+    const int last = factors.size() - 1;
+    for (int i = last; i > 0; i -= 2)
+        if (const char* f = call(operatorOf(factors[i - 1])))
+            out << f;
     writeFactor(unit, factors.value(0), out);
     for (int i = 2; i <= last; i += 2)
     {
         const int op = operatorOf(factors[i - 1]);
-        if (op == Tok_DIV || op == Tok_MOD)
+        if (call(op))
         {
-            out << ",";
+            out << (op == Tok_Star ? ", " : ",");
             writeFactor(unit, factors[i], out);
             out << ")";
         }
@@ -242,7 +357,7 @@ void CppGen::writeTerm(Unit* unit, const QList<SynTree*>& factors, int last, QTe
     }
 }
 
-void CppGen::writeFactor(Unit* unit, SynTree* node, QTextStream& out)
+void CppGen::writeFactor(Unit* unit, SynTree* node, CppText& out)
 {
     SynTree* first = child(node, 0);
     switch (typeOf(first))
@@ -274,16 +389,12 @@ void CppGen::writeFactor(Unit* unit, SynTree* node, QTextStream& out)
         out << "0";
         break;
     case Tok_string:
-        out << stringLiteral(first->token.text);
-        break;
     case Tok_hexchar:
-        out << "0x" << first->token.text.left(first->token.text.size() - 1);
-        break;
     case Tok_hexstring:
-        out << hexStringLiteral(first->token.text);
+        writeLiteral(first, out);
         break;
     case Rule_number:
-        out << numberLiteral(CodeModel::flatten(first)->token.text);
+        writeLiteral(CodeModel::flatten(first), out);
         break;
     case Rule_set:
         writeSet(unit, first, out);
@@ -296,7 +407,31 @@ void CppGen::writeFactor(Unit* unit, SynTree* node, QTextStream& out)
     }
 }
 
-void CppGen::writeSet(Unit* unit, SynTree* node, QTextStream& out)
+void CppGen::writeLiteral(SynTree* leaf, CppText& out)
+{
+    const QByteArray& text = leaf->token.text;
+    switch (leaf->token.type)
+    {
+    case Tok_string:
+        out << stringLiteral(text);
+        break;
+    case Tok_hexchar:
+        out << hexCharLiteral(text);
+        break;
+    case Tok_hexstring:
+        out << hexStringLiteral(text);
+        break;
+    case Tok_integer:
+    case Tok_real:
+        out << numberLiteral(text, leaf->token.type == Tok_real);
+        break;
+    default:
+        out << text;
+        break;
+    }
+}
+
+void CppGen::writeSet(Unit* unit, SynTree* node, CppText& out)
 {
     out << "( _Set() ";
     for (SynTree* element : node->children)
@@ -318,57 +453,104 @@ void CppGen::writeSet(Unit* unit, SynTree* node, QTextStream& out)
     out << ")";
 }
 
-void CppGen::writeDesignator(Unit* unit, SynTree* node, bool addCall, QTextStream& out)
+void CppGen::writeArguments(Unit* unit, SynTree* list, CppText& out)
+{
+    out << "(";
+    const QList<SynTree*> args = list ? list->children : QList<SynTree*>();
+    for (int a = 0; a < args.size(); a++)
+    {
+        out << (a > 0 ? ", " : "");
+        writeExpression(unit, args[a], out);
+    }
+    out << ")";
+}
+
+// Built up as a text, since a guard through a pointer and a call through a procedure variable
+// wrap what stands before them.
+void CppGen::writeDesignator(Unit* unit, SynTree* node, bool addCall, CppText& out, bool target)
 {
     const Designator path = d_model->resolveDesignator(unit, node);
     // p^ alone is the record itself, to be copied or overwritten as a whole
     const bool wholeRecord = !path.isEmpty() && path.last().kind == DesigPart::PointerOp;
-    if (wholeRecord)
-        out << "(*";
+    CppText text;
     bool arrow = false;
-    bool qualified = false;
+    bool qualified = false; // after M:: in a constant
     for (int i = 0; i < path.size(); i++)
     {
         const DesigPart& part = path[i];
+        const bool last = i == path.size() - 1;
         switch (part.kind)
         {
         case DesigPart::IdentOp:
-            if (const Element* e = dynamic_cast<const Element*>(part.thing))
-                if (i == 0 && e->isPredefined() && writeBuiltinCall(unit, path, out))
-                    return;
-            writeName(unit, part, i == 0, arrow, qualified, out);
+            if (i == 0)
+            {
+                if (const Module* m = dynamic_cast<const Module*>(part.thing))
+                {
+                    if (isBuiltinModule(m))
+                    {
+                        writeSystemCall(unit, path, out);
+                        return;
+                    }
+                    // an imported thing is named by its module's own class, never by the import alias
+                    text << escape(m->name) << (d_inConstant ? "::" : "::_inst()");
+                    qualified = d_inConstant;
+                    arrow = !d_inConstant;
+                    break;
+                }
+                if (const Element* e = dynamic_cast<const Element*>(part.thing))
+                    if (e->isPredefined() && writeBuiltinCall(unit, path, out))
+                        return;
+                text << nameText(unit, part, target, last, arrow);
+            }
+            else
+            {
+                if (!qualified)
+                    text << (arrow ? "->" : ".");
+                qualified = false;
+                text << (part.thing ? cppName(part.thing) : escape(part.node->token.text));
+                arrow = isPointer(valueType(part));
+            }
             break;
         case DesigPart::PointerOp:
             arrow = true;
             break;
         case DesigPart::TypeGuardOp:
+        {
             // f(T) with f a procedure guards nothing: a procedure made up for a missing module
             // is called with a type
+            const QByteArray type = qualidentText(unit, part.node);
             if (i > 0 && isCallable(path[i - 1].thing))
-                out << "(" << qualidentText(unit, part.node) << ")";
-            else
-                out << (arrow ? "->" : ".") << "_to<" << qualidentText(unit, part.node) << ">()";
-            arrow = isPointer(valueType(part));
-            break;
-        case DesigPart::CallOp:
-        {
-            out << "(";
-            const QList<SynTree*> args = part.node ? part.node->children : QList<SynTree*>();
-            for (int a = 0; a < args.size(); a++)
+                text << "(" << type << ")";
+            else if (arrow)
             {
-                out << (a > 0 ? ", " : "");
-                writeExpression(unit, args[a], out);
+                const QByteArray guarded = text.bytes();
+                text = CppText();
+                text << "_Guard<" << type << ">(" << guarded << ")";
+                arrow = true;
             }
-            out << ")";
-            arrow = isPointer(valueType(part));
+            else
+            {
+                text << "._to<" << type << ">()";
+                arrow = false;
+            }
             break;
         }
+        case DesigPart::CallOp:
+            if (i > 0 && isProcedureValue(path[i - 1]))
+            {
+                const QByteArray called = text.bytes();
+                text = CppText();
+                text << "_Call(" << called << ")";
+            }
+            writeArguments(unit, part.node, text);
+            arrow = isPointer(valueType(part));
+            break;
         case DesigPart::IndexOp:
             for (SynTree* index : part.node ? part.node->children : QList<SynTree*>())
             {
-                out << "[";
-                writeExpression(unit, index, out);
-                out << "]";
+                text << "[";
+                writeExpression(unit, index, text);
+                text << "]";
             }
             arrow = isPointer(valueType(part));
             break;
@@ -377,34 +559,59 @@ void CppGen::writeDesignator(Unit* unit, SynTree* node, bool addCall, QTextStrea
         }
     }
     if (addCall && !path.isEmpty() && path.last().kind != DesigPart::CallOp && isCallable(path.last().thing))
-        out << "()";
-    if (wholeRecord)
-        out << ")";
-}
-
-// In constant values and array lengths a module's members are written as static members: the
-// instance is not there yet, and the value must stay a constant expression.
-void CppGen::writeName(Unit* unit, const DesigPart& part, bool first, bool& arrow, bool& qualified, QTextStream& out)
-{
-    const NamedThing* thing = part.thing;
-    if (first && dynamic_cast<const Module*>(thing))
     {
-        // an imported thing is named by its module's own class, never by the import alias
-        out << escape(thing->name) << (d_inConstant ? "::" : "::_inst()");
-        qualified = d_inConstant;
-        arrow = !d_inConstant;
-        return;
+        if (isProcedureValue(path.last()))
+        {
+            const QByteArray called = text.bytes();
+            text = CppText();
+            text << "_Call(" << called << ")";
+        }
+        text << "()";
     }
-    if (!first && !qualified)
-        out << (arrow ? "->" : ".");
-    else if (first && thing && dynamic_cast<Module*>(thing->scope) && !dynamic_cast<Module*>(unit))
-        out << (d_inConstant ? escape(thing->scope->name) + "::" : QByteArray("_this->"));
-    qualified = false;
-    out << escape(part.node->token.text);
-    arrow = isPointer(valueType(part));
+    if (wholeRecord)
+        out << "(*" << text.bytes() << ")";
+    else
+        out << text.bytes();
 }
 
-bool CppGen::writeBuiltinCall(Unit* unit, const Designator& path, QTextStream& out)
+// A module's thing used in one of its procedures is reached through the instance; a case
+// variable inside a branch of its type case is seen with the branch's type, except where it is
+// assigned to.
+QByteArray CppGen::nameText(Unit* unit, const DesigPart& part, bool target, bool last, bool& arrow)
+{
+    NamedThing* thing = part.thing;
+    if (CodeModel::TypeAlias* alias = dynamic_cast<CodeModel::TypeAlias*>(thing))
+    {
+        DesigPart declared = part;
+        declared.thing = alias->var;
+        const QByteArray base = nameText(unit, declared, target, last, arrow);
+        if (target && last)
+            return base;
+        CppText type;
+        writeType(unit, alias->type, type);
+        arrow = isPointer(alias->type);
+        return "static_cast<" + type.bytes() + (arrow ? ">(" : "&>(") + base + ")";
+    }
+    QByteArray prefix;
+    if (thing && dynamic_cast<Module*>(thing->scope) && dynamic_cast<Procedure*>(homeUnit(unit)))
+        prefix = d_inConstant ? escape(thing->scope->name) + "::" : QByteArray("_this->");
+    arrow = isPointer(valueType(part));
+    return prefix + (thing ? cppName(thing) : escape(part.node->token.text));
+}
+
+QByteArray CppGen::identText(Unit* unit, SynTree* ident)
+{
+    DesigPart part;
+    part.kind = DesigPart::IdentOp;
+    part.node = ident;
+    part.thing = ident ? unit->findByName(ident->token.text) : nullptr;
+    if (part.node == nullptr)
+        return QByteArray();
+    bool arrow = false;
+    return nameText(unit, part, true, true, arrow);
+}
+
+bool CppGen::writeBuiltinCall(Unit* unit, const Designator& path, CppText& out)
 {
     const DesigPart& name = path.first();
     const QString procName = QString::fromLatin1(name.node->token.text);
@@ -419,11 +626,9 @@ bool CppGen::writeBuiltinCall(Unit* unit, const Designator& path, QTextStream& o
     const int kind = static_cast<const Element*>(name.thing)->kind;
     const bool inline_ = kind == Element::ODD || kind == Element::ORD || kind == Element::CHR
                          || kind == Element::INC || kind == Element::DEC || kind == Element::NEW;
+    // the others are functions of the support header, called by their Oberon names
     if (!inline_)
-    {
-        d_errors->warning(Errors::Generator, at, tr("built-in '%1()' not yet supported").arg(procName));
         return false;
-    }
     const int most = kind == Element::INC || kind == Element::DEC ? 2 : 1;
     if (args.isEmpty() || args.size() > most)
     {
@@ -439,7 +644,9 @@ bool CppGen::writeBuiltinCall(Unit* unit, const Designator& path, QTextStream& o
         out << " ) % 2 != 0 )";
         return true;
     case Element::ORD:
-        if (derefed(d_model->typeOfExpression(unit, args[0])) == d_model->getGlobalScope()->setType)
+    {
+        const Type* t = derefed(expressionType(unit, args[0]));
+        if (t == d_model->getGlobalScope()->setType)
         {
             out << "( ";
             writeExpression(unit, args[0], out);
@@ -447,11 +654,14 @@ bool CppGen::writeBuiltinCall(Unit* unit, const Designator& path, QTextStream& o
         }
         else
         {
-            out << "int( ";
+            // a CHAR's ordinal is 0..255, whatever the signedness of char
+            const bool c = t && (t->kind == Type::CHAR || t->kind == Type::STRING);
+            out << (c ? "int( uint8_t( " : "int( ");
             writeExpression(unit, args[0], out);
-            out << " )";
+            out << (c ? " ) )" : " )");
         }
         return true;
+    }
     case Element::CHR:
         out << "char( ";
         writeExpression(unit, args[0], out);
@@ -459,14 +669,14 @@ bool CppGen::writeBuiltinCall(Unit* unit, const Designator& path, QTextStream& o
         return true;
     case Element::INC:
     case Element::DEC:
+        out << (kind == Element::INC ? "_Inc(" : "_Dec(");
         writeExpression(unit, args[0], out);
-        if (args.size() == 1)
-            out << (kind == Element::INC ? "++" : "--");
-        else
+        if (args.size() == 2)
         {
-            out << (kind == Element::INC ? " += " : " -= ");
+            out << ", ";
             writeExpression(unit, args[1], out);
         }
+        out << ")";
         return true;
     default:
         if (writeNew(unit, args[0], out))
@@ -476,48 +686,87 @@ bool CppGen::writeBuiltinCall(Unit* unit, const Designator& path, QTextStream& o
     }
 }
 
-bool CppGen::writeNew(Unit* unit, SynTree* arg, QTextStream& out)
+// SYSTEM.SIZE(T) and SYSTEM.VAL(T, x) take a type, written as a template argument; the other
+// procedures of SYSTEM are functions of the support header.
+bool CppGen::writeSystemCall(Unit* unit, const Designator& path, CppText& out)
+{
+    if (path.size() < 2 || path[1].kind != DesigPart::IdentOp)
+    {
+        out << "SYSTEM";
+        return false;
+    }
+    const QByteArray name = path[1].node->token.text;
+    out << "SYSTEM::" << name;
+    if (path.size() < 3 || path[2].kind != DesigPart::CallOp)
+        return true;
+    const QList<SynTree*> args = path[2].node ? path[2].node->children : QList<SynTree*>();
+    int from = 0;
+    if ((name == "SIZE" || name == "VAL") && !args.isEmpty())
+    {
+        SynTree* designator = CodeModel::flatten(args.first(), Rule_designator);
+        const Designator d = typeOf(designator) == Rule_designator ? d_model->resolveDesignator(unit, designator)
+                                                                  : Designator();
+        if (Type* t = d.size() == 1 || (d.size() == 2 && dynamic_cast<Module*>(d.first().thing))
+                          ? dynamic_cast<Type*>(d.last().thing) : nullptr)
+        {
+            out << "<";
+            writeType(unit, t, out);
+            out << ">";
+            from = 1;
+        }
+    }
+    out << "(";
+    for (int a = from; a < args.size(); a++)
+    {
+        out << (a > from ? ", " : "");
+        writeExpression(unit, args[a], out);
+    }
+    out << ")";
+    return true;
+}
+
+// A pointer of a missing module's type is taken to point to a record, as NEW requires.
+bool CppGen::writeNew(Unit* unit, SynTree* arg, CppText& out)
 {
     SynTree* designator = CodeModel::flatten(arg, Rule_designator);
     if (typeOf(designator) != Rule_designator)
         return false;
     const Designator path = d_model->resolveDesignator(unit, designator);
-    const Type* pointer = path.isEmpty() ? nullptr : derefed(valueType(path.last()));
+    Type* declared = path.isEmpty() ? nullptr : valueType(path.last());
+    const Type* pointer = derefed(declared);
     Type* record = pointer && pointer->kind == Type::Pointer ? derefed(pointer->baseType) : nullptr;
-    if (record == nullptr || record->kind != Type::Record)
+    const bool stub = declared && !declared->isBasic() && (pointer == nullptr || pointer->kind == Type::Unknown);
+    if (!stub && (record == nullptr || record->kind != Type::Record))
         return false;
-    QString target;
-    QTextStream targetOut(&target);
-    writeDesignator(unit, designator, false, targetOut);
-    targetOut.flush();
-    out << target << " = new ";
-    // an anonymous record has no name but the pointer's
-    if (record->name.isEmpty())
-        out << "std::remove_pointer<std::decay<decltype(" << target << ")>::type>::type";
+    CppText target;
+    writeDesignator(unit, designator, false, target, true);
+    out << target.bytes() << " = new ";
+    // an anonymous record is named by its pointer, also in another module
+    if (stub || record->name.isEmpty())
+        out << "std::remove_pointer_t<std::decay_t<decltype(" << target.bytes() << ")>>";
     else
-        writeScopedTypeName(unit, record, out);
+        writeTypeName(unit, record, out);
     out << "()";
     return true;
 }
 
+// Type names in guards and tests are those of their declarations, hoisted ones included.
 QByteArray CppGen::qualidentText(Unit* unit, SynTree* node)
 {
-    if (typeOf(node) == Tok_ident)
-        return escape(node->token.text);
-    if (typeOf(node) != Rule_qualident || node->children.isEmpty())
+    if (typeOf(node) != Rule_qualident && typeOf(node) != Tok_ident)
         return QByteArray();
-    if (node->children.size() == 1)
-        return escape(node->children.first()->token.text);
-    const CodeModel::Quali q = d_model->resolveQualident(unit, node);
-    const QByteArray module = q.module ? q.module->name : node->children.first()->token.text;
-    return escape(module) + "::" + escape(node->children[1]->token.text);
-}
-
-void CppGen::writeScopedTypeName(Unit* unit, Type* type, QTextStream& out)
-{
-    if (type->scope && type->scope != unit)
-        out << escape(type->scope->name) << "::";
-    out << escape(type->name);
+    if (typeOf(node) == Rule_qualident && node->children.isEmpty())
+        return QByteArray();
+    const CodeModel::Quali q = typeOf(node) == Tok_ident ? CodeModel::Quali() : d_model->resolveQualident(unit, node);
+    if (q.thing == nullptr)
+    {
+        const QList<SynTree*> parts = typeOf(node) == Tok_ident ? QList<SynTree*>{ node } : node->children;
+        QByteArray res = escape(parts.first()->token.text);
+        if (parts.size() > 1)
+            res += "::" + escape(parts[1]->token.text);
+        return res;
+    }
+    return (q.module ? escape(q.module->name) + "::" : QByteArray()) + cppName(q.thing);
 }
 
 }

@@ -7,10 +7,12 @@
 #include "ui/SourceLoad.h"
 #include "TestUtil.h"
 #include <QDirIterator>
+#include <QDirIterator>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 namespace
@@ -107,24 +109,87 @@ namespace
         return QStandardPaths::findExecutable("g++");
     }
 
-    // The compiler's error lines for one file; empty when it compiles.
-    QStringList compileErrors(const QString& file, const QString& includeDir)
+    // Every C++ file below dir, the translation with its runtime and main.cpp, built at -O0
+    // into one program; with the sanitizers when the tests run under them, so that they watch
+    // the translated code too. Empty when it builds, else the compiler's errors.
+    QString buildProgram(const QString& dir, const QString& exe)
     {
+        QStringList args{ "-std=c++17", "-O0", "-I", dir, "-o", exe };
+#ifdef TARNWICK_SANITIZED
+        args << "-fsanitize=address,undefined" << "-fno-sanitize-recover=undefined";
+#endif
+        QStringList sources;
+        QDirIterator it(dir, { "*.cpp" }, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            sources << it.next();
+        sources.sort();
         QProcess gcc;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("LC_ALL", "C");
         gcc.setProcessEnvironment(env);
         gcc.setProcessChannelMode(QProcess::MergedChannels);
-        gcc.start(gxx(), { "-std=c++17", "-fsyntax-only", "-Wno-deprecated-declarations", "-I", includeDir, file });
-        if (!gcc.waitForFinished(120000))
-            return { "g++ did not finish" };
+        gcc.start(gxx(), args + sources);
+        if (!gcc.waitForFinished(900000))
+            return "g++ did not finish";
         QStringList errors;
         for (const QString& line : QString::fromUtf8(gcc.readAll()).split('\n'))
-            if (line.contains(": error: "))
-                errors << QString(line).remove(includeDir + "/");
-        if (errors.isEmpty() && gcc.exitCode() != 0)
+            if (line.contains("error"))
+                errors << line;
+        if (errors.isEmpty() && (gcc.exitStatus() != QProcess::NormalExit || gcc.exitCode() != 0))
             errors << "g++ failed";
-        return errors;
+        return errors.join('\n');
+    }
+
+    // Oberon frees nothing, so the leak checker has nothing to say about a translated program.
+    Test::Run runProgram(const QString& exe, const QStringList& args = QStringList(), const QString& workDir = QString())
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        p.setProcessEnvironment(env);
+        if (!workDir.isEmpty())
+            p.setWorkingDirectory(workDir);
+        p.start(exe, args);
+        p.waitForFinished(120000);
+        Test::Run r;
+        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = p.readAllStandardOutput();
+        r.err = p.readAllStandardError();
+        return r;
+    }
+
+    // translate --runtime --main of the PATHs into out, then the program out/prog; the log
+    // lines of the translation that are not progress lines go to problems.
+    QString translateAndBuild(const QStringList& paths, const QString& mainModule, const QString& out,
+                              QStringList& problems)
+    {
+        const Test::Run r = Test::cli(QStringList{ "translate", "--runtime", "--main", mainModule, "--out", out } + paths);
+        for (const QString& line : QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts))
+            if (!line.startsWith("INF: "))
+                problems << line;
+        if (r.status != 0)
+            return "translate failed:\n" + problems.join('\n') + QString::fromUtf8(r.err);
+        return buildProgram(out, out + "/prog");
+    }
+
+    // A temporary copy of the sources below from, for mending them: "*.obn" files become
+    // "*.Mod", and the files named in leaveOut stay behind.
+    bool copySources(const QString& from, const QString& to, const QStringList& leaveOut = QStringList())
+    {
+        QDirIterator it(from, { "*.Mod", "*.obn" }, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+        {
+            const QString path = it.next();
+            const QString relative = QDir(from).relativeFilePath(path);
+            if (leaveOut.contains(relative))
+                continue;
+            QString target = to + "/" + relative;
+            if (target.endsWith(".obn"))
+                target.replace(target.size() - 4, 4, ".Mod");
+            if (!Test::writeFile(target, Test::readFile(path)))
+                return false;
+        }
+        return true;
     }
 }
 
@@ -148,8 +213,12 @@ private slots:
     void cliUsage();
     void cliTranslate();
     void cliRuntimeUnwritable();
-    void lolaCompiles();
     void translatedProgramRuns();
+    void trapsNameTheirPosition();
+    void examplesRun();
+    void obncPassingRuns();
+    void lolaBuildsAndRuns();
+    void projectOberonCompiles();
 };
 
 void TestCppGen::initTestCase()
@@ -215,7 +284,7 @@ void TestCppGen::countersRestart()
 {
     Translation t(goldenSources({ "Decls.Mod", "Lib.Mod" }), "", "");
     const QByteArray first = Test::readFile(t.out.filePath("Decls.h"));
-    QVERIFY(first.contains("_Type1,4>"));
+    QVERIFY(first.contains("struct _Type1 : public _Root {"));
     QTemporaryDir again;
     t.translate(again.path(), "", "");
     QCOMPARE(withoutTime(Test::readFile(again.filePath("Decls.h"))), withoutTime(first));
@@ -228,14 +297,14 @@ void TestCppGen::countersDoNotWrap()
     QByteArray src = "MODULE Big;\n";
     for (int i = 0; i < n; i++)
         src += "(* c *)\n";
-    src += "VAR v0";
-    for (int i = 1; i < n; i++)
-        src += ",\nv" + QByteArray::number(i);
-    src += ": ARRAY 1 OF RECORD END;\nEND Big.\n";
+    src += "VAR\n";
+    for (int i = 0; i < n; i++)
+        src += "v" + QByteArray::number(i) + ": ARRAY 1 OF RECORD END;\n";
+    src += "END Big.\n";
     Translation t({ { "Big.Mod", src } }, "", "");
     const QByteArray header = Test::readFile(t.out.filePath("Big.h"));
     QCOMPARE(header.count("\t/*  c  */\n"), n);
-    QVERIFY(header.contains("\t_FxArray<_Type65537,1> v65536;\n"));
+    QVERIFY(header.contains("\t_FxArray<_Type65537,1> v65536{};\n"));
 }
 
 // Chains of operators far longer than any stack could take one call per operator for.
@@ -252,17 +321,14 @@ void TestCppGen::longChains()
     Translation t({ { "Long.Mod", src } }, "", "");
     QVERIFY2(t.ok, qPrintable(t.log.join('\n')));
     const QByteArray body = Test::readFile(t.out.filePath("Long.cpp"));
+    QByteArray calls;
     QByteArray term = "1";
-    int divs = 0;
     for (int f = 1; f < n; f++)
-        if (f % 3 == 0)
-        {
-            term += ",2)";
-            divs++;
-        }
-        else
-            term += " * 3";
-    QVERIFY(body.contains("\ti = " + QByteArray("DIV(").repeated(divs) + term + ";\n"));
+    {
+        calls.prepend(f % 3 == 0 ? "DIV(" : "_Mul(");
+        term += f % 3 == 0 ? ",2)" : ", 3)";
+    }
+    QVERIFY(body.contains("\ti = " + calls + term + ";\n"));
     QVERIFY(body.contains("\tb = " + QByteArray(nots, '!') + "true;\n"));
 }
 
@@ -370,7 +436,7 @@ void TestCppGen::cliTranslate()
     QVERIFY2(generating > 0, r.out.constData());
     QCOMPARE(lines.mid(generating + 1), QStringList({ "INF: translating module \"M\"", "INF: finished" }));
     QVERIFY(QFile::exists(out.filePath("pk/tmM.h")));
-    QVERIFY(Test::readFile(out.filePath("pk/tmM.cpp")).contains("\ti++;\n"));
+    QVERIFY(Test::readFile(out.filePath("pk/tmM.cpp")).contains("\t_Inc(i);\n"));
     QCOMPARE(Test::readFile(out.filePath("pk/tm_Global.h")), Test::readFile(TARNWICK_SOURCE_DIR "/runtime/Global.h"));
 
     QVERIFY(Test::writeFile(src.filePath("M.Mod"), "MODULE M; VAR i: INTEGER; BEGIN NEW(i) END M."));
@@ -402,49 +468,9 @@ void TestCppGen::cliRuntimeUnwritable()
     }
 }
 
-// The Lola-2 compiler, translated with the support header, compiles; its own faults (an undeclared
-// w, y.siz, NEW on a type of a missing module) are the only errors left.
-void TestCppGen::lolaCompiles()
-{
-    const QString lola = Test::corpusDir() + "/lola2";
-    if (!QDir(lola).exists())
-        QSKIP("../shared/corpus/lola2 is absent");
-    if (gxx().isEmpty())
-        QSKIP("g++ is not installed");
-    QTemporaryDir src;
-    QTemporaryDir out;
-    for (const QString& f : QDir(lola).entryList({ "*.Mod" }, QDir::Files))
-    {
-        QByteArray text = Test::readFile(lola + "/" + f);
-        if (f == "LSV.Mod")
-            text.replace("nofgen: INTEGER;;", "nofgen: INTEGER;");
-        QVERIFY(Test::writeFile(src.filePath(f), text));
-    }
-    const Test::Run r = Test::cli({ "translate", "--runtime", "--out", out.path(), src.path() });
-    QCOMPARE(r.status, 1);
-    const QMap<QString, QStringList> ownFaults{
-        { "LSC", { "has no member named 'siz'", "'w' was not declared", "'NEW' was not declared" } } };
-    QStringList failures;
-    for (const QString& module : QStringList{ "LSB", "LSC", "LSP", "LSS", "LSV" })
-    {
-        const QString file = out.filePath("Tamsic/Tm" + module + ".cpp");
-        const QStringList expected = ownFaults.value(module);
-        const QStringList errors = QFile::exists(file) ? compileErrors(file, out.path()) : QStringList{ file + " missing" };
-        QStringList unexpected;
-        for (const QString& e : errors)
-            if (std::none_of(expected.begin(), expected.end(), [&e](const QString& x) { return e.contains(x); }))
-                unexpected << e;
-        for (const QString& x : expected)
-            if (errors.filter(x).isEmpty())
-                unexpected << module + ": no error containing " + x;
-        if (!unexpected.isEmpty())
-            failures << unexpected.first();
-    }
-    QVERIFY2(failures.isEmpty(), qPrintable("\n" + failures.join('\n')));
-}
-
-// A small program translated, compiled and run: its ASSERTs check the Oberon meaning of what
-// the translator writes, and a module body that calls its own procedures must start at all.
+// Programs of our own, translated, built and run: their ASSERTs check the Oberon meaning of what
+// the translator writes. Lib and Mid also check that module bodies run in import order, before
+// the body of the module that imports them.
 void TestCppGen::translatedProgramRuns()
 {
     if (gxx().isEmpty())
@@ -455,54 +481,254 @@ void TestCppGen::translatedProgramRuns()
         "MODULE Lib;\n"
         "  TYPE Node* = POINTER TO NodeDesc; NodeDesc* = RECORD val*: INTEGER; next*: Node END;\n"
         "    Big* = POINTER TO BigDesc; BigDesc* = RECORD (NodeDesc) extra*: INTEGER END;\n"
-        "  VAR count*: INTEGER; head*: Node;\n"
+        "    List* = POINTER TO RECORD item*: INTEGER; next*: List END;\n"
+        "  VAR count*: INTEGER; head*: Node; order*: ARRAY 8 OF CHAR;\n"
+        "    zero: RECORD i: INTEGER; p: Node; s: SET; a: ARRAY 3 OF INTEGER; r: REAL END;\n"
         "  PROCEDURE Push*(v: INTEGER);\n"
         "    VAR n: Node;\n"
-        "  BEGIN NEW(n); n.val := v; n.next := head; head := n; INC(count)\n"
+        "  BEGIN NEW(n); ASSERT(n.next = NIL); ASSERT(n.val = 0); n.val := v; n.next := head; head := n; INC(count)\n"
         "  END Push;\n"
         "  PROCEDURE Sum*(): INTEGER;\n"
         "    VAR s: INTEGER; p: Node;\n"
         "  BEGIN s := 0; p := head; WHILE p # NIL DO s := s + p.val; p := p.next END\n"
         "    RETURN s\n"
         "  END Sum;\n"
-        "BEGIN count := 0; head := NIL; Push(1)\n"
+        "  PROCEDURE Note*(c: CHAR);\n"
+        "    VAR i: INTEGER;\n"
+        "  BEGIN i := 0; WHILE order[i] # 0X DO INC(i) END; order[i] := c; order[i + 1] := 0X\n"
+        "  END Note;\n"
+        "BEGIN\n"
+        "  ASSERT(count = 0); ASSERT(head = NIL); ASSERT(zero.i = 0); ASSERT(zero.p = NIL); ASSERT(zero.s = {});\n"
+        "  ASSERT(zero.a[2] = 0); ASSERT(zero.r = 0.0); ASSERT(order = \"\");\n"
+        "  Push(1); Note(\"L\")\n"
         "END Lib.\n"));
+    QVERIFY(Test::writeFile(src.filePath("Mid.Mod"), "MODULE Mid; IMPORT Lib; BEGIN Lib.Note(\"M\") END Mid.\n"));
     QVERIFY(Test::writeFile(src.filePath("Main.Mod"),
         "MODULE Main;\n"
-        "  IMPORT L := Lib;\n"
-        "  VAR n: INTEGER; s: SET; name: ARRAY 16 OF CHAR; b: L.Big; r, q: L.NodeDesc;\n"
+        "  IMPORT L := Lib, Mid;\n"
+        "  CONST EOF = -1; NULL = 0; pi = 3.14; bits = {1, 3 .. 5}; greeting = \"hello\"; x = \"x\"; none = NIL;\n"
+        "    top = 0FFX; big = 7FFFFFFFH;\n"
+        "  TYPE Shape = POINTER TO ShapeDesc; ShapeDesc = RECORD END;\n"
+        "    Circle = POINTER TO CircleDesc; CircleDesc = RECORD (ShapeDesc) r: INTEGER END;\n"
+        "    Rect = POINTER TO RectDesc; RectDesc = RECORD (ShapeDesc) w: INTEGER END;\n"
+        "    Fun = PROCEDURE (x: INTEGER): INTEGER;\n"
+        "  VAR n, i: INTEGER; s: SET; name: ARRAY 16 OF CHAR; b: L.Big; r, q: L.NodeDesc; ch: CHAR; f: Fun;\n"
+        "    m: ARRAY 2, 3 OF INTEGER; real: REAL; sh: Shape; c: CircleDesc; list: L.List;\n"
         "  PROCEDURE Check(x: INTEGER);\n"
         "  BEGIN IF x > 0 THEN IF x > 100 THEN n := 0 END ELSE n := -1 END\n"
         "  END Check;\n"
+        "  PROCEDURE Twice(x: INTEGER): INTEGER; RETURN 2 * x END Twice;\n"
+        "  PROCEDURE Apply(g: Fun; x: INTEGER): INTEGER; RETURN g(x) END Apply;\n"
+        "  PROCEDURE Total(a: ARRAY OF ARRAY OF INTEGER): INTEGER;\n"
+        "    VAR i, j, t: INTEGER;\n"
+        "  BEGIN t := 0; FOR i := 0 TO LEN(a) - 1 DO FOR j := 0 TO LEN(a[0]) - 1 DO t := t + a[i, j] END END\n"
+        "    RETURN t\n"
+        "  END Total;\n"
+        "  PROCEDURE Put(VAR d: ARRAY OF CHAR);\n"
+        "    VAR s: ARRAY 8 OF CHAR;\n"
+        "  BEGIN s := \"abc\"; d := s\n"
+        "  END Put;\n"
+        "  PROCEDURE Kind(VAR s: ShapeDesc): INTEGER;\n"
+        "    VAR k: INTEGER;\n"
+        "  BEGIN CASE s OF CircleDesc: k := s.r | RectDesc: k := -s.w END\n"
+        "    RETURN k\n"
+        "  END Kind;\n"
+        "  PROCEDURE Outer(n: INTEGER): INTEGER;\n"
+        "    CONST step = 10;\n"
+        "    TYPE Pair = RECORD a, b: INTEGER END;\n"
+        "    VAR p: Pair;\n"
+        "    PROCEDURE Inner(k: INTEGER): INTEGER;\n"
+        "      VAR q: Pair;\n"
+        "    BEGIN q.a := k; q.b := step; IF k > 0 THEN q.a := Inner(k - 1) + q.b END\n"
+        "      RETURN q.a\n"
+        "    END Inner;\n"
+        "  BEGIN p.a := Inner(n)\n"
+        "    RETURN p.a\n"
+        "  END Outer;\n"
         "  PROCEDURE Run;\n"
         "  BEGIN\n"
+        "    ASSERT(L.order = \"LM\");\n"
         "    L.Push(2); L.Push(3); ASSERT(L.Sum() = 6); ASSERT(L.count = 3);\n"
         "    n := -7; ASSERT(n DIV 2 = -4); ASSERT(n MOD 2 = 1); ASSERT(ODD(n)); ASSERT(~ODD(n + 1));\n"
         "    s := {1, 3..5}; ASSERT(4 IN s); ASSERT(~(2 IN s)); ASSERT(s - {3} = {1, 4, 5}); INCL(s, 9); ASSERT(9 IN s);\n"
-        "    name := \"Tar\"; ASSERT(name = \"Tar\"); ASSERT(name # \"Tarn\"); ASSERT(name < \"Tb\");\n"
+        "    ASSERT(s - {9} = bits);\n"
+        "    name := \"Tar\"; ASSERT(name = \"Tar\"); ASSERT(name # \"Tarn\"); ASSERT(name < \"Tb\"); ASSERT(\"ab\" < \"b\");\n"
+        "    name := greeting; ASSERT(name = \"hello\"); ch := x; name := x; ASSERT(name = \"x\"); ASSERT(ch = \"x\");\n"
         "    n := 5; Check(7); ASSERT(n = 5); Check(-1); ASSERT(n = -1);\n"
         "    NEW(b); b.extra := 2; b.val := 40; L.head := b;\n"
         "    ASSERT(L.head IS L.Big); ASSERT(L.head(L.Big).extra = 2);\n"
         "    r.val := 8; q := r; r.val := 9; ASSERT(q.val = 8); L.head^ := r; ASSERT(b.val = 9);\n"
         "    REPEAT INC(n) UNTIL n = 3;\n"
-        "    ASSERT(ORD(\"\\\") = 92); ASSERT(0FFH = 255); ASSERT(010 = 10)\n"
+        "    ASSERT(ORD(\"\\\") = 92); ASSERT(0FFH = 255); ASSERT(010 = 10); ASSERT(EOF = -1); ASSERT(NULL = 0);\n"
+        "    ASSERT(7FX < 80X); ASSERT(ORD(0FFX) = 255); ch := top; ASSERT(ORD(ch) = 255); ASSERT(ch > \"a\");\n"
+        "    ch := 90X; CASE ch OF 0X .. 7FX: n := 1 | 80X .. 0FFX: n := 2 END; ASSERT(n = 2);\n"
+        "    CASE n OF 0, 1: n := 10 | 2 .. 4: n := 20 END; ASSERT(n = 20);\n"
+        "    n := 0; FOR i := 1 TO 10 DO INC(n) END; ASSERT(n = 10); ASSERT(i = 11);\n"
+        "    n := 0; FOR i := 10 TO 1 BY -3 DO INC(n, i) END; ASSERT(n = 10 + 7 + 4 + 1);\n"
+        "    n := 4; i := 6; WHILE n > i DO n := n - i ELSIF i > n DO i := i - n END; ASSERT((n = 2) & (i = 2));\n"
+        "    f := Twice; ASSERT(f(3) = 6); ASSERT(Apply(Twice, 4) = 8); f := NIL; ASSERT(f = NIL);\n"
+        "    m[1, 2] := 5; m[0, 0] := 1; ASSERT(Total(m) = 6);\n"
+        "    Put(name); ASSERT(name = \"abc\");\n"
+        "    NEW(sh); ASSERT(~(sh IS Circle)); sh := NIL; ASSERT(~(sh IS Shape));\n"
+        "    c.r := 4; ASSERT(Kind(c) = 4);\n"
+        "    ASSERT(Outer(3) = 30);\n"
+        "    real := pi; ASSERT(real = pi); ASSERT(real = 3.14); ASSERT(FLOOR(real) = 3); ASSERT(none = NIL);\n"
+        "    n := big; INC(n); ASSERT(n < 0); n := big; n := n + 1; ASSERT(n = 80000000H); ASSERT(-n = n);\n"
+        "    NEW(list); list.item := 1; ASSERT(list.next = NIL)\n"
         "  END Run;\n"
         "BEGIN Run\n"
         "END Main.\n"));
-    const Test::Run r = Test::cli({ "translate", "--runtime", "--out", out.path(), src.path() });
-    QVERIFY2(r.status == 0, r.out.constData());
-    QVERIFY(Test::writeFile(out.filePath("main.cpp"), "#include \"Tamsic/TmMain.h\"\nint main() { Tm::Main::_inst(); }\n"));
-    QProcess gcc;
-    gcc.setProcessChannelMode(QProcess::MergedChannels);
-    gcc.start(gxx(), { "-std=c++17", "-Wno-deprecated-declarations", "-I", out.path(), "-o", out.filePath("prog"),
-                       out.filePath("main.cpp"), out.filePath("Tamsic/TmLib.cpp"), out.filePath("Tamsic/TmMain.cpp") });
-    QVERIFY(gcc.waitForFinished(120000));
-    QVERIFY2(gcc.exitCode() == 0, gcc.readAll().constData());
-    QProcess prog;
-    prog.setProcessChannelMode(QProcess::MergedChannels);
-    prog.start(out.filePath("prog"), QStringList());
-    QVERIFY(prog.waitForFinished(30000));
-    QVERIFY2(prog.exitStatus() == QProcess::NormalExit && prog.exitCode() == 0, prog.readAll().constData());
+    QStringList problems;
+    const QString error = translateAndBuild({ src.path() }, "Main", out.path(), problems);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+    const Test::Run run = runProgram(out.filePath("prog"));
+    QVERIFY2(run.status == 0 && run.err.isEmpty(), run.err.constData());
+}
+
+// A check that fails names the Oberon file and line, and the exit status is the trap's number.
+void TestCppGen::trapsNameTheirPosition()
+{
+    if (gxx().isEmpty())
+        QSKIP("g++ is not installed");
+    QTemporaryDir src;
+    QTemporaryDir out;
+    QVERIFY(Test::writeFile(src.filePath("Trap.Mod"),
+        "MODULE Trap;\n"
+        "  VAR a: ARRAY 3 OF INTEGER; i: INTEGER;\n"
+        "BEGIN i := 1; a[i] := 1; i := 3;\n"
+        "  a[i] := 2\n"
+        "END Trap.\n"));
+    QStringList problems;
+    const QString error = translateAndBuild({ src.path() }, "Trap", out.path(), problems);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const Test::Run run = runProgram(out.filePath("prog"));
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.err, QByteArray("trap: index out of range at Trap.Mod:4\n"));
+}
+
+// The example project prints what an Oberon build of it prints: Demo.out was worked out by hand
+// from the sources.
+void TestCppGen::examplesRun()
+{
+    if (gxx().isEmpty())
+        QSKIP("g++ is not installed");
+    QTemporaryDir out;
+    QStringList problems;
+    const QString error = translateAndBuild({ Test::examplesDir() }, "Demo", out.path(), problems);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+    const Test::Run run = runProgram(out.filePath("prog"));
+    QCOMPARE(run.status, 0);
+    QCOMPARE(QString::fromUtf8(run.out), QString::fromUtf8(Test::readFile(goldenDir() + "/Demo.out")));
+}
+
+// The self-checking tests of an Oberon-07 compiler, every one run in one program whose module
+// imports them all, so that their bodies run and their ASSERTs hold. T5SystemStatements is built
+// too but not run: it asserts SIZE(INTEGER) = SIZE(a pointer), which a 32-bit INTEGER on a 64-bit
+// machine is not, and it PUTs an INTEGER constant into a BYTE. lib1/Local is lib/Local a second
+// time, one module twice, which one C++ class cannot be.
+void TestCppGen::obncPassingRuns()
+{
+    const QString passing = Test::corpusDir() + "/obnc-tests/obnc/passing";
+    if (!QDir(passing).exists())
+        QSKIP("../shared/corpus/obnc-tests is absent");
+    if (gxx().isEmpty())
+        QSKIP("g++ is not installed");
+    QTemporaryDir src;
+    QTemporaryDir out;
+    const QStringList leaveOut{ "lib1/Local.obn" };
+    QVERIFY(copySources(passing, src.filePath("passing"), leaveOut));
+    QStringList modules;
+    for (const QString& f : QDir(passing).entryList({ "T*.obn" }, QDir::Files))
+        if (f != "T5SystemStatements.obn" && !leaveOut.contains(f))
+            modules << QFileInfo(f).baseName();
+    QVERIFY(modules.size() >= 8);
+    QVERIFY(Test::writeFile(src.filePath("RunAll.Mod"), "MODULE RunAll; IMPORT " + modules.join(", ").toUtf8() + "; END RunAll.\n"));
+    QStringList problems;
+    const QString error = translateAndBuild({ src.path() }, "RunAll", out.path(), problems);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(problems.filter("ERR: ").isEmpty(), qPrintable(problems.join('\n')));
+    QVERIFY(QFile::exists(out.filePath("Tamsic/TmT5SystemStatements.cpp")));
+    const Test::Run run = runProgram(out.filePath("prog"));
+    QVERIFY2(run.status == 0 && run.err.isEmpty(), run.err.constData());
+}
+
+// The Lola-2 compiler, built by scripts/build-lola.sh from a fresh translation, turns every
+// example into Verilog. SPI is left out: every build of this Lola-2 loops on it.
+void TestCppGen::lolaBuildsAndRuns()
+{
+    const QString examples = Test::corpusDir() + "/lola2/lola-examples";
+    if (!QDir(examples).exists())
+        QSKIP("../shared/corpus/lola2 is absent");
+    if (gxx().isEmpty())
+        QSKIP("g++ is not installed");
+    QTemporaryDir out;
+    QProcess build;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TARNWICK_CLI", TARNWICK_CLI);
+    env.insert("LOLA_CXXFLAGS", "-O0");
+    build.setProcessEnvironment(env);
+    build.setProcessChannelMode(QProcess::MergedChannels);
+    build.start(TARNWICK_SOURCE_DIR "/scripts/build-lola.sh", { out.path() });
+    QVERIFY(build.waitForFinished(600000));
+    QVERIFY2(build.exitCode() == 0, build.readAll().constData());
+    const QStringList lolas = QDir(examples).entryList({ "*.Lola" }, QDir::Files);
+    QVERIFY(lolas.size() >= 14);
+    for (const QString& f : lolas)
+    {
+        if (f == "SPI.Lola")
+            continue;
+        const QString verilog = out.filePath(QFileInfo(f).baseName() + ".v");
+        const Test::Run run = runProgram(out.filePath("lola"), { examples + "/" + f, verilog });
+        QVERIFY2(run.status == 0 && run.err.isEmpty(), qPrintable(f + ": " + run.err));
+        QVERIFY2(run.out.startsWith("Lola compiler; NW 6.7.2015\ncompiling Lola: "), qPrintable(f + ": " + run.out));
+        QVERIFY2(run.out.endsWith(" translating to  " + verilog.toUtf8() + " done\n"), qPrintable(f + ": " + run.out));
+        const QByteArray v = Test::readFile(verilog);
+        // LSV ends its lines with 0DX 0AX
+        QVERIFY2(v.startsWith("`timescale 1ns / 1 ps\r\nmodule ") && v.endsWith("endmodule\r\n"), qPrintable(f));
+    }
+}
+
+// The Project Oberon system translates to C++ that compiles, but for the modules that do what
+// only its own machine can: Kernel, Oberon, Modules, System and Tools read and set the
+// processor's registers and memory (SYSTEM.REG, LDREG, H); Modules, System, Files and Graphics
+// keep addresses in INTEGERs (SYSTEM.VAL(INTEGER, a pointer), ORD of a pointer) or see a variable
+// as one of another type (SYSTEM.VAL as a VAR argument); RISC, the emulator of that machine, uses
+// ASH, ROT and LSH of an older Oberon. Each body is compiled on its own, several at a time.
+void TestCppGen::projectOberonCompiles()
+{
+    const QString po = Test::corpusDir() + "/po2013";
+    if (!QDir(po).exists())
+        QSKIP("../shared/corpus/po2013 is absent");
+    if (gxx().isEmpty())
+        QSKIP("g++ is not installed");
+    QTemporaryDir out;
+    const Test::Run r = Test::cli({ "translate", "--runtime", "--out", out.path(), po });
+    QVERIFY(r.out.contains("INF: finished"));
+    QStringList pending = QDir(out.filePath("Tamsic")).entryList({ "Tm*.cpp" }, QDir::Files);
+    pending.removeOne("Tm_Global.cpp");
+    QVERIFY(pending.size() >= 35);
+    QStringList failing;
+    QList<QProcess*> running;
+    const int most = qMax(2, QThread::idealThreadCount());
+    while (!pending.isEmpty() || !running.isEmpty())
+    {
+        while (!pending.isEmpty() && running.size() < most)
+        {
+            QProcess* gcc = new QProcess(this);
+            gcc->setObjectName(pending.first().mid(2).chopped(4));
+            gcc->start(gxx(), { "-std=c++17", "-fsyntax-only", "-I", out.path(), out.filePath("Tamsic/" + pending.takeFirst()) });
+            running << gcc;
+        }
+        QProcess* done = running.takeFirst();
+        QVERIFY(done->waitForFinished(300000));
+        if (done->exitCode() != 0)
+            failing << done->objectName();
+        delete done;
+    }
+    failing.sort();
+    QCOMPARE(failing, QStringList({ "Files", "Graphics", "Kernel", "Modules", "Oberon", "RISC", "System", "Tools" }));
 }
 
 QTEST_GUILESS_MAIN(TestCppGen)

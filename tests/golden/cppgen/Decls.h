@@ -21,75 +21,89 @@ public:
 	/*  on the line of N, with * / inside  */
 	static const int N = 10;
 	static const int M = N * 2 + Lib::Size;
-	static const float Pi = 3.14;
-	static const _ValArray<char> Ch = 'x';
-	static const _ValArray<char> Quote = '\'';
-	static const _ValArray<char> Back = '\\';
-	static const _ValArray<char> Path = "C:\\dir";
-	static const int /* unknown type */ Tab = 0x9;
+	static constexpr float Pi = 3.14f;
+	static const char Ch = 'x';
+	static const char Quote = '\'';
+	static const char Back = '\\';
+	static constexpr _ValArray<char> Path = "C:\\dir";
+	static const char Tab = '\011';
 	static const int Mask = 0x0FF;
 	static const int Padded = 7;
-	static const _Set Flags = ( _Set() + (0) + _Set( 2, 4) );
+	static constexpr _Set Flags = ( _Set() + (0) + _Set( 2, 4) );
 	static const bool Yes = true;
-	static const void* None = 0;
-	static const int /* unknown type */ Bytes = "AB";
+	static constexpr decltype(nullptr) None = 0;
+	static constexpr _ValArray<char> Bytes = "AB";
+	static const int Fill_K = Decls::N + 1;
 
 	// TYPE
 	struct R;
+	struct _Type1;
+	struct _Type2;
 	struct class_;
 	struct OnPointer;
+	struct _Type3;
+	struct Fill_LR;
 
 	/*  The fields z, a and m
        come out sorted.  */
 	struct R : public Lib::Base {
-		int a;
-		char m;
-		int z;
+		int a{};
+		char m{};
+		int z{};
 	};
 	typedef R* P;
-	typedef struct : public _Root {
-		P next;
-		int val;
-	}* Node;
+	struct _Type1 : public _Root {
+		P next{};
+		int val{};
+	};
+	typedef _Type1* Node;
 	typedef _FxArray<_FxArray<int,3>,N> A;
 	typedef A B;
 	typedef bool (*Handler)(int&,char);
-	typedef _FxArray<_Type1,4> Items;
-	typedef _FxArray<_Type2,2> Ptrs;
+	struct _Type2 : public _Root {
+		int x{};
+	};
+	typedef _FxArray<_Type2,4> Items;
+	typedef _FxArray<R*,2> Ptrs;
 	typedef Host::T H;
 	struct class_ : public _Root {
-		int new_;
+		int new_{};
 	};
 	typedef _FxArray<char,Lib::Size> Text;
 	typedef int Int;
 	struct OnPointer : public std::remove_pointer<P>::type {
-		int w;
+		int w{};
+	};
+	struct _Type3 : public _Root {
+		int x{};
+		int y{};
+	};
+	typedef _FxArray<char,Fill_K> Fill_Local;
+	struct Fill_LR : public _Root {
+		int k{};
 	};
 
 	// VAR
-	R r;
-	P p;
-	Node n;
-	bool (*v)(int&,char);
-	struct : public _Root {
-		int x;
-		int y;
-	} anon;
-	Unknown u;
-	_Set s;
-	uint8_t b;
-	float x;
-	int l;
-	class_ c;
-	H h;
-	Lib::Ptr lp;
-	Int int_;
+	R r{};
+	P p{};
+	Node n{};
+	bool (*v)(int&,char){};
+	_Type3 anon{};
+	Unknown u{};
+	_Set s{};
+	uint8_t b{};
+	float x{};
+	int l{};
+	class_ c{};
+	H h{};
+	Lib::Ptr lp{};
+	Int int_{};
 
 	// PROC
-	P Get();
+	static P Get();
 	static void Fill(_VarArray<int> a, _ValArray<char> str, R& rec, const R& val, int& i, char ch, Handler f, Lib::Ptr this_, Handler& g);
-	Lib::Ptr Count(Int k);
-	Int Size();
+	static Lib::Ptr Count(Int k);
+	static Int Size();
 
 };
 #endif // __Decls_H__

@@ -14,7 +14,7 @@ public:
 	~First();
 
 	// VAR
-	int i;
+	int i{};
 
 };
 #endif // __First_H__

@@ -21,11 +21,11 @@ public:
 	struct Ext;
 
 	struct Base : public _Root {
-		int id;
+		int id{};
 	};
 	typedef Base* Ptr;
 	struct Ext : public Base {
-		int x;
+		int x{};
 	};
 	typedef Ext* ExtPtr;
 

@@ -14,16 +14,21 @@ namespace ns
 		Out();
 		~Out();
 
+		// TYPE
+		struct _Type2;
+
+		struct _Type2 : public _Root {
+			int f{};
+		};
+
 		// VAR
-		int v;
-		struct : public _Root {
-			int f;
-		} w;
-		int /* unknown type */ k;
+		int v{};
+		_Type2 w{};
+		int /* unknown type */ k{};
 
 		static void Int(int _0, int _1);
 		static void Ln();
-		int Size(const Stmts::Rec& _0);
+		static int Size(const Stmts::Rec& _0);
 	};
 }
 

@@ -20,45 +20,47 @@ namespace ns
 		// TYPE
 		struct Rec;
 		struct Ext;
+		struct _Type1;
 
 		typedef Rec* Ptr;
 		struct Rec : public _Root {
-			int f;
-			Ptr next;
+			int f{};
+			Ptr next{};
 		};
 		struct Ext : public Rec {
-			int g;
+			int g{};
 		};
 		typedef Ext* ExtPtr;
-		typedef struct : public _Root {
-			int val;
-		}* List;
+		struct _Type1 : public _Root {
+			int val{};
+		};
+		typedef _Type1* List;
 		typedef void (*Proc)();
 
 		// VAR
-		int i;
-		int j;
-		int k;
-		bool b;
-		bool c;
-		bool d;
-		char ch;
-		_Set s;
-		float x;
-		Ptr p;
-		Ptr q;
-		ExtPtr e;
-		List list;
-		Rec r;
-		_FxArray<_FxArray<int,5>,4> a;
-		_FxArray<Ptr,3> ptrs;
-		_FxArray<char,8> str;
-		Proc h;
+		int i{};
+		int j{};
+		int k{};
+		bool b{};
+		bool c{};
+		bool d{};
+		char ch{};
+		_Set s{};
+		float x{};
+		Ptr p{};
+		Ptr q{};
+		ExtPtr e{};
+		List list{};
+		Rec r{};
+		_FxArray<_FxArray<int,5>,4> a{};
+		_FxArray<Ptr,3> ptrs{};
+		_FxArray<char,8> str{};
+		Proc h{};
 
 		// PROC
 		static void Nop();
 		static void Designators(Rec& v);
-		bool Expressions();
+		static bool Expressions();
 		static void Builtins();
 		static void Control();
 

@@ -16,10 +16,10 @@ namespace ns
 		~delete_();
 
 		// VAR
-		int this_;
+		int this_{};
 
 		// PROC
-		int new_(int x);
+		static int new_(int x);
 
 	};
 }
