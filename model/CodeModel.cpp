@@ -26,6 +26,7 @@ void CodeModel::clear()
     d_uses.clear();
     d_usedBy.clear();
     d_comments.clear();
+    d_constTypes.clear();
     d_globals.destroyAll();
 
     GlobalScope& g = d_globals;
@@ -87,6 +88,8 @@ bool CodeModel::parseFiles(const QStringList& files)
         checkTypes(m, recordsExtendingThemselves(m));
         processBodies(m);
     }
+    for (Module* m : order)
+        typeConstants(m);
     sortUses();
     if (leftOut == 1)
         qCritical().noquote() << tr("1 file with syntax errors was left out of the analysis");

@@ -287,6 +287,7 @@ namespace Ob
         void handleTypeCase(Unit* scope, SynTree* node);
         Type* typeOfBuiltinCall(Unit* scope, int kind, SynTree* args);
         Type* typeOfConstant(Element* constant);
+        void typeConstants(Unit* unit);
 
         GlobalScope d_globals;
         QHash<QString, QList<Token>> d_comments;
@@ -295,6 +296,7 @@ namespace Ob
         QHash<QString, QList<IdentUse>> d_uses;
         QHash<const NamedThing*, QList<SynTree*>> d_usedBy;
         QSet<const Element*> d_constsInProgress; // breaks CONST a = M.b; b = M.a inside M
+        QHash<const Element*, Type*> d_constTypes; // reckoned once the analysis is over
         bool d_synthesize = false;
         bool d_trackIds = false;
     };

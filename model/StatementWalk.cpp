@@ -214,12 +214,27 @@ bool CodeModel::isStubMember(const NamedThing* thing)
 // Constants are typed in the scope that declares them; one that refers to itself has no type.
 Type* CodeModel::typeOfConstant(Element* constant)
 {
+    const auto known = d_constTypes.constFind(constant);
+    if (known != d_constTypes.constEnd())
+        return *known;
     if (d_constsInProgress.contains(constant))
         return nullptr;
     d_constsInProgress.insert(constant);
     Type* t = typeOfExpression(dynamic_cast<Unit*>(constant->scope), constant->expr);
     d_constsInProgress.remove(constant);
     return t;
+}
+
+// Once the analysis is over each constant's type is kept, reckoned in declaration order so that
+// a constant naming the one before it finds that type at once: a chain of constants is typed in
+// time linear in its length.
+void CodeModel::typeConstants(Unit* unit)
+{
+    for (Element* e : unit->elems)
+        if (e->kind == Element::Constant)
+            d_constTypes.insert(e, typeOfExpression(unit, e->expr));
+    for (Procedure* p : unit->procs)
+        typeConstants(p);
 }
 
 Type* CodeModel::typeOfExpression(Unit* scope, SynTree* node)

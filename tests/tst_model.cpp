@@ -52,6 +52,7 @@ private slots:
     void positionLookup();
     void usesOfModule();
     void deepButValid();
+    void longChains();
     void corpus_data();
     void corpus();
 };
@@ -930,6 +931,50 @@ void TestModel::deepButValid()
     QCOMPARE(l.diagnostics(), QStringList());
     QCOMPARE(l.model.typeOfExpression(l.module("M"), l.module("M")->body.first()->children.last())->deref(),
              l.model.getGlobalScope()->intType);
+}
+
+// Declarations that each name the one before: the names still resolve to the end of the chain,
+// and the circles that remain possible are still found.
+void TestModel::longChains()
+{
+    const int n = 3000;
+    const auto chain = [n](const QByteArray& first, const QByteArray& next) {
+        QByteArray res = first + ";\n";
+        for (int i = 1; i < n; i++)
+            res += "  " + QByteArray(next).replace("%", QByteArray::number(i)).replace("#", QByteArray::number(i - 1)) + ";\n";
+        return res;
+    };
+    const QByteArray last = QByteArray::number(n - 1);
+    // P's base is the last of the Q, and the first Q extends P: every Q extends itself
+    Files files{ { "M.Mod", module("CONST " + chain("c0 = 0", "c% = c#")
+                                   + "TYPE " + chain("T0 = INTEGER", "T% = T#")
+                                   + chain("R0 = RECORD f: INTEGER END", "R% = RECORD (R#) END")
+                                   + "  P = POINTER TO Q" + last + ";\n"
+                                   + chain("  Q0 = RECORD (P) END", "Q% = RECORD (Q#) END")
+                                   + "VAR r: R" + last + "; q: Q" + last + ";\n"
+                                   "BEGIN r.f := c" + last + "; q.f := 1") } };
+    // each module imports the next, so that the files come in the worst order
+    for (int i = 0; i < n; i++)
+        files.insert(QString("I%1.Mod").arg(i, 5, 10, QChar('0')),
+                     "MODULE I" + QByteArray::number(i) + ";" + (i + 1 < n ? " IMPORT I" + QByteArray::number(i + 1) + ";" : "")
+                     + " END I" + QByteArray::number(i) + ".");
+    files.insert("Y.Mod", "MODULE Y; IMPORT Z; END Y.");
+    files.insert("Z.Mod", "MODULE Z; IMPORT Y; END Z.");
+    Loaded l(files);
+    CM::Module* m = l.module("M");
+    const QStringList errors = l.diagnostics();
+    QCOMPARE(errors.filter("record type extends itself").size(), n);
+    QCOMPARE(errors.filter("circular import").size(), 2);
+    QCOMPARE(errors.filter("'q.f'").size(), 2); // not found, cannot assign: the circle has no field f
+    QCOMPARE(errors.size(), n + 2 + 2);
+    QCOMPARE(l.model.typeOfExpression(m, m->getConsts().last()->expr), l.model.getGlobalScope()->intType);
+    QCOMPARE(dynamic_cast<CM::Type*>(m->names.value("T" + last))->deref(), l.model.getGlobalScope()->intType);
+    QCOMPARE(l.declOf("M.Mod", "f := c"), QString("Variable f @%1").arg(2 + 2 * n));
+    QCOMPARE(l.declOf("M.Mod", "c" + last + "; q"), QString("Constant c%1 @%2").arg(n - 1).arg(1 + n));
+    const QStringList analysed = l.log.filter("analyzing");
+    QCOMPARE(analysed.size(), n + 1);
+    QVERIFY(analysed.first().endsWith(QString("I%1.Mod\"").arg(n - 1, 5, 10, QChar('0'))));
+    QVERIFY(analysed.last().endsWith("I00000.Mod\""));
 }
 
 void TestModel::corpus_data()
