@@ -17,8 +17,8 @@ esac
 
 source_dir="$root/../shared/corpus/po2013"
 lines=1000000
-# Files outside the grammar: several modules or text around them, LOOP, a procedure type as
-# a formal type, a string over two lines. The modules that import Graphics get a stub.
+# Files outside the grammar: several modules or text around them, LOOP, a string over two
+# lines. Graphics.Mod is left out too, so that the modules that import it load with a stub.
 exclude=(BootLoad.Mod SmallPrograms.Mod ORC.Mod EBNF.Mod Graphics.Mod Net.Mod Tools.Mod)
 runs=5
 

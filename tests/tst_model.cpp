@@ -41,6 +41,7 @@ private slots:
     void navigation_data();
     void navigation();
     void typeTestMakesStubType();
+    void stubBaseTakesFields();
     void stubMembers();
     void stubProcedureParameters();
     void stubVariables();
@@ -710,6 +711,18 @@ void TestModel::typeTestMakesStubType()
         }
         QCOMPARE(l.module("M")->elems.size(), 0);
     }
+}
+
+void TestModel::stubBaseTakesFields()
+{
+    Loaded l(Files{ { "M.Mod", module("IMPORT G; TYPE B = RECORD (G.T) END; R = RECORD (B) f: INTEGER END;\n"
+                                      "VAR r: R; BEGIN r.x := 1; r.f := r.x") } });
+    QCOMPARE(l.diagnostics(), QStringList());
+    QCOMPARE(l.log.filter("synthesizing field"), QStringList{ "INF: synthesizing field \"x\" in record \"T\" of module \"G\"" });
+    CM::Type* t = dynamic_cast<CM::Type*>(l.module("G")->names.value("T"));
+    QCOMPARE(t->kind, int(CM::Type::Record));
+    QCOMPARE(l.usesOf(t->members.value("x")).size(), 2);
+    QCOMPARE(l.model.typeOfExpression(l.module("M"), l.module("M")->body.last()->children.last()), l.model.getGlobalScope()->intType);
 }
 
 void TestModel::stubMembers()
