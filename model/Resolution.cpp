@@ -128,18 +128,15 @@ QString CodeModel::renderDesignator(const Designator& parts, bool leadingDot)
 
 namespace
 {
-    // A use sees a declaration that ends before it. Columns stop counting at 65535, so on one
-    // line beyond that the use is taken to follow.
+    // A use sees a declaration when it stands after the leaf that makes the declaration seen.
     bool seenAt(const NamedThing* thing, const SynTree* use)
     {
         const SynTree* after = thing->visibleAfter;
         if (after == nullptr)
             return true;
-        if (use == after)
-            return false;
         const Token& u = use->token;
         const Token& a = after->token;
-        return u.line != a.line ? u.line > a.line : u.column >= a.column;
+        return u.line != a.line ? u.line > a.line : u.column > a.column;
     }
 }
 
