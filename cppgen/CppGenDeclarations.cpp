@@ -510,7 +510,7 @@ void CppGen::writeProcedureDefinition(Procedure* proc, CppText& out)
     if (!proc->body.isEmpty())
     {
         out << indent(1) << "// BEGIN\n";
-        out << indent(1) << moduleName << "* _this = _inst();\n";
+        out << indent(1) << "[[maybe_unused]] " << moduleName << "* _this = _inst();\n";
     }
     writeStatements(proc, proc->body, out, 1);
     if (!proc->body.isEmpty())

@@ -175,7 +175,7 @@ int Shapes::Count(_Set s)
     int i;
     int n;
     // BEGIN
-    Shapes* _this = _inst();
+    [[maybe_unused]] Shapes* _this = _inst();
     i = 0;
     n = 0;
     while( i < 32 )
@@ -192,7 +192,7 @@ void Shapes::Copy(_ValArray<char> src, _VarArray<char> dst)
 {
     int i;
     // BEGIN
-    Shapes* _this = _inst();
+    [[maybe_unused]] Shapes* _this = _inst();
     i = 0;
     while( (i < LEN(src)) && (src[i] != 0x0) )
     {
@@ -210,7 +210,7 @@ void Shapes::Copy(_ValArray<char> src, _VarArray<char> dst)
 void Shapes::Add(const ShapeDesc& d, ShapeDesc& v, Shape p)
 {
     // BEGIN
-    Shapes* _this = _inst();
+    [[maybe_unused]] Shapes* _this = _inst();
     if( _Is<Circle>(p) )
         _Guard<Circle>(p)->r = v._to<CircleDesc>().r + d._to<CircleDesc>().r;
     else if( d.name == v.name )
@@ -225,7 +225,7 @@ Shapes::Shape Shapes::Find(_ValArray<char> name)
 {
     Shape p;
     // BEGIN
-    Shapes* _this = _inst();
+    [[maybe_unused]] Shapes* _this = _inst();
     p = _this->first;
     while( (p != 0) && (p->name != name) )
         p = p->next;

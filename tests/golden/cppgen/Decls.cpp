@@ -29,7 +29,7 @@ Decls* Decls::_inst()
 Decls::P Decls::Get()
 {
 	// BEGIN
-	Decls* _this = _inst();
+	[[maybe_unused]] Decls* _this = _inst();
 #line 40 "Decls.Mod"
 	return _this->p;
 	// END
@@ -51,7 +51,7 @@ void Decls::Fill(_VarArray<int> a, _ValArray<char> str, R& rec, const R& val, in
 Lib::Ptr Decls::Count(Int k)
 {
 	// BEGIN
-	Decls* _this = _inst();
+	[[maybe_unused]] Decls* _this = _inst();
 #line 52 "Decls.Mod"
 	return 0;
 	// END
@@ -61,7 +61,7 @@ Lib::Ptr Decls::Count(Int k)
 Decls::Int Decls::Size()
 {
 	// BEGIN
-	Decls* _this = _inst();
+	[[maybe_unused]] Decls* _this = _inst();
 #line 56 "Decls.Mod"
 	return 0;
 	// END

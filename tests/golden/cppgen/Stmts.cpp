@@ -25,7 +25,7 @@ void Stmts::Designators(Rec& v)
 	Ptr loc{};
 
 	// BEGIN
-	Stmts* _this = _inst();
+	[[maybe_unused]] Stmts* _this = _inst();
 #line 24 "Stmts.Mod"
 	_this->i = 1;
 #line 24 "Stmts.Mod"
@@ -58,7 +58,7 @@ void Stmts::Designators(Rec& v)
 bool Stmts::Expressions()
 {
 	// BEGIN
-	Stmts* _this = _inst();
+	[[maybe_unused]] Stmts* _this = _inst();
 #line 36 "Stmts.Mod"
 	_this->b = (_this->i == _this->j) || (_this->i != _this->j) && (_this->i < _this->j) || (_this->i <= _this->j) || (_this->i > _this->j) || (_this->i >= _this->j);
 	_this->b = !_this->b && _this->c || _this->d;
@@ -106,7 +106,7 @@ bool Stmts::Expressions()
 void Stmts::Builtins()
 {
 	// BEGIN
-	Stmts* _this = _inst();
+	[[maybe_unused]] Stmts* _this = _inst();
 #line 51 "Stmts.Mod"
 	_this->b = ( ( _this->i ) % 2 != 0 );
 #line 51 "Stmts.Mod"
@@ -144,7 +144,7 @@ void Stmts::Builtins()
 void Stmts::Control()
 {
 	// BEGIN
-	Stmts* _this = _inst();
+	[[maybe_unused]] Stmts* _this = _inst();
 #line 60 "Stmts.Mod"
 	if( _this->b )
 #line 60 "Stmts.Mod"

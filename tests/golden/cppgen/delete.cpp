@@ -16,7 +16,7 @@ delete_* delete_::_inst()
 int delete_::new_(int x)
 {
 	// BEGIN
-	delete_* _this = _inst();
+	[[maybe_unused]] delete_* _this = _inst();
 #line 5 "delete.Mod"
 	return _Add(x, _this->this_);
 	// END
