@@ -65,6 +65,7 @@ bool CppGen::translate(const QString& generateTo, const QString& nameSpace, cons
     d_typeCounter = 1;
     d_names.clear();
     d_recordNames.clear();
+    d_constantTypes.clear();
     d_stamp = generatedLine();
     QDir dir(d_generateTo);
     if (!d_packageName.isEmpty())

@@ -79,6 +79,7 @@ namespace Ob
         void writeConsts(Module* module, CppText& out, int level);
         void writeConst(Unit* unit, Element* c, CppText& out, int level);
         Type* constantType(Element* c);
+        Type* literalConstantType(const Element* c) const;
         Element* constantOf(Unit* unit, SynTree* designator);
         void writeTypes(Module* module, CppText& out, int level);
         void writeTypeInOrder(Unit* unit, Type* type, QSet<const Type*>& done, CppText& out, int level);
@@ -145,6 +146,7 @@ namespace Ob
         QHash<const Module*, int> d_commentStart; // the last line of the module before it in its file
         QHash<const NamedThing*, QByteArray> d_names;
         QHash<const Type*, QByteArray> d_recordNames; // made up for anonymous records
+        QHash<const Element*, Type*> d_constantTypes;
         QList<Token> d_comments;
         int d_nextComment = 0;
         quint32 d_typeCounter = 1;

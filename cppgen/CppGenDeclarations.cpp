@@ -156,28 +156,51 @@ void CppGen::writeOpenArrayType(Unit* scope, Type* array, bool var, CppText& out
 
 // "x", and a constant defined as one, is a CHAR constant in C++, which converts to a string
 // where one is wanted; so is 41X, which the model leaves untyped. A chain of constants defined
-// as constants is followed in a loop.
+// as constants is followed in a loop; every constant on it gets the type found at its end, and
+// keeps it, so that a long chain is walked once.
 CodeModel::Type* CppGen::constantType(Element* c)
 {
+    QList<const Element*> chain;
     QSet<const Element*> seen;
     Element* e = c;
-    while (!seen.contains(e))
+    Type* type = nullptr;
+    for (;;)
     {
+        const auto kept = d_constantTypes.constFind(e);
+        if (kept != d_constantTypes.constEnd())
+        {
+            type = kept.value();
+            break;
+        }
+        if ((type = literalConstantType(e)))
+            break;
         seen.insert(e);
+        chain.append(e);
         SynTree* leaf = CodeModel::flatten(e->expr, Rule_designator);
-        if (leaf && leaf->token.type == Tok_string && leaf->token.text.size() == 3)
-            return d_model->getGlobalScope()->charType;
-        if (leaf && leaf->token.type == Tok_hexchar)
-            return d_model->getGlobalScope()->charType;
-        if (leaf && leaf->token.type == Tok_hexstring)
-            return d_model->getGlobalScope()->stringType;
         Element* next = leaf && leaf->token.type == Rule_designator ? constantOf(dynamic_cast<Unit*>(e->scope), leaf)
                                                                      : nullptr;
-        if (next == nullptr)
+        if (next == nullptr || seen.contains(next))
+        {
+            const Element* end = next ? next : e;
+            type = d_model->typeOfExpression(dynamic_cast<Unit*>(end->scope), end->expr);
             break;
+        }
         e = next;
     }
-    return d_model->typeOfExpression(dynamic_cast<Unit*>(e->scope), e->expr);
+    for (const Element* on : chain)
+        d_constantTypes.insert(on, type);
+    return type;
+}
+
+// The type of a constant whose value is a character or hexadecimal string, else null.
+CodeModel::Type* CppGen::literalConstantType(const Element* c) const
+{
+    const SynTree* leaf = CodeModel::flatten(c->expr, Rule_designator);
+    if (leaf && ((leaf->token.type == Tok_string && leaf->token.text.size() == 3) || leaf->token.type == Tok_hexchar))
+        return d_model->getGlobalScope()->charType;
+    if (leaf && leaf->token.type == Tok_hexstring)
+        return d_model->getGlobalScope()->stringType;
+    return nullptr;
 }
 
 // The constant a designator names, plain or through its module.
