@@ -8,7 +8,8 @@
 #   fuzz/run.sh [-t SECONDS] [-j WORKERS] [-b BUILD] [TARGET...]
 #
 # Defaults: 600 seconds per target, one worker per core, every target. CI runs a short smoke
-# run: -t 30 -j 2.
+# run with one worker (-t 30 -j 1): a single fuzzer runs every seed itself first, so that a seed
+# that hangs fails the run; in fork mode the first pass over the seeds would skip it.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds=600
@@ -24,7 +25,7 @@ while getopts "t:j:b:" opt; do
 done
 shift $((OPTIND - 1))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(lexer parser load)
+[ ${#targets[@]} -gt 0 ] || targets=(lexer parser load highlight)
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTARNWICK_FUZZ=ON -DTARNWICK_WERROR=ON >/dev/null

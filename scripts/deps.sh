@@ -3,8 +3,10 @@
 set -euo pipefail
 
 # xvfb and xauth give the window a virtual display (xvfb-run) on a machine without a desktop;
-# neovim is the real client that the language server is tested with.
-packages=(cmake g++ make qtbase5-dev qtbase5-dev-tools diffutils fonts-dejavu-core xvfb xauth neovim)
+# neovim is the real client that the language server is tested with; clang and its runtime
+# libraries build the fuzz targets (libFuzzer, the sanitizers).
+packages=(cmake g++ make qtbase5-dev qtbase5-dev-tools diffutils fonts-dejavu-core xvfb xauth neovim
+          clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -65,12 +65,18 @@ namespace
         return oneModule(dir, head + QByteArray(" + 1").repeated(filler / 4) + QByteArray(filler % 4, ' ') + tail);
     }
 
-    QString smallModules(const QString& dir, int n)
+    // Each module imports the one before it, so that the import order is a chain as long.
+    QString importChain(const QString& dir, int n)
     {
         for (int i = 0; i < n; i++)
-            write(QString("%1/src/M%2.Mod").arg(dir).arg(i),
-                  "MODULE M" + num(i) + "; (* module " + num(i) + " *)\nVAR x*: INTEGER;\nBEGIN x := " + num(i)
-                  + "\nEND M" + num(i) + ".\n");
+        {
+            const QByteArray m = "M" + num(i);
+            const QByteArray import = i ? "IMPORT M" + num(i - 1) + ";\n" : QByteArray();
+            const QByteArray value = i ? "M" + num(i - 1) + ".x + 1" : QByteArray("0");
+            write(QString("%1/src/%2.Mod").arg(dir, QString::fromLatin1(m)),
+                  "MODULE " + m + "; (* module " + num(i) + " *)\n" + import + "VAR x*: INTEGER;\nBEGIN x := " + value
+                  + "\nEND " + m + ".\n");
+        }
         return dir + "/src";
     }
 
@@ -154,6 +160,29 @@ namespace
         return oneModule(dir, "MODULE M;\nVAR\n" + id + "\n: INTEGER;\nBEGIN\n" + id + " := 1\nEND M.\n");
     }
 
+    // One declaration per line, each naming the one before.
+    QString constantChain(const QString& dir, int n)
+    {
+        return oneModule(dir, "MODULE M; CONST c0 = 1;\n"
+                                  + lines(1, n - 1, [](int i) { return "c" + num(i) + " = c" + num(i - 1) + ";"; })
+                                  + "VAR x: INTEGER; BEGIN x := c" + num(n - 1) + " END M.\n");
+    }
+
+    QString typeChain(const QString& dir, int n)
+    {
+        return oneModule(dir, "MODULE M; TYPE T0 = INTEGER;\n"
+                                  + lines(1, n - 1, [](int i) { return "T" + num(i) + " = T" + num(i - 1) + ";"; })
+                                  + "VAR x: T" + num(n - 1) + "; BEGIN x := 1 END M.\n");
+    }
+
+    QString recordChain(const QString& dir, int n)
+    {
+        return oneModule(dir, "MODULE M; TYPE R0 = RECORD f: INTEGER END;\n"
+                                  + lines(1, n - 1, [](int i) { return "R" + num(i) + " = RECORD (R" + num(i - 1)
+                                                                       + ") END;"; })
+                                  + "VAR r: R" + num(n - 1) + "; BEGIN r.f := 1 END M.\n");
+    }
+
     QString longExpression(const QString& dir, int n)
     {
         return oneModule(dir, "MODULE M; VAR x: INTEGER; BEGIN x := 1\n"
@@ -169,7 +198,7 @@ const QList<Input>& inputs()
         { "NUL bytes", 100000, true, nulBytes },
         { "only a byte-order mark", 3, false, byteOrderMark },
         { "50 MB single line", 50 * 1000 * 1000, true, longLine },
-        { "small modules", 100000, true, smallModules },
+        { "import chain of 100,000 modules", 100000, true, importChain },
         { "directory link loop", 0, false, linkLoop },
         { "pipe and /dev/zero link", 0, false, pipeAndDevice },
         { "spaces and UTF-8 in a path", 0, false, spacesAndUtf8 },
@@ -184,6 +213,9 @@ const QList<Input>& inputs()
         { "identifier of 100,000 bytes", 100000, true, longIdentifier },
         { "identifier of 60,000 bytes", 60000, true, longIdentifier },
         { "expression of 120,000 factors", 120000, true, longExpression },
+        { "constant chain", 16000, true, constantChain },
+        { "type chain", 16000, true, typeChain },
+        { "record chain", 16000, true, recordChain },
     };
     return all;
 }

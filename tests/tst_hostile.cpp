@@ -38,7 +38,13 @@ namespace
     QByteArray tooDeep(int line, int column)
     {
         return "ERR: \"M.Mod\" : " + QByteArray::number(line) + " : " + QByteArray::number(column)
-               + " : error: nested too deeply (a syntax tree of more than 3000 levels); the rest of the file is not parsed";
+               + " : error: nested too deeply (a syntax tree of more than 3000 levels); the rest of the file is not"
+                 " parsed";
+    }
+
+    QByteArray circular(const QByteArray& module)
+    {
+        return "ERR: \"" + module + ".Mod\" : 0 : 0 : error: module '" + module + "' has circular import dependencies";
     }
 
     QByteArray nulError(int line, int column)
@@ -71,8 +77,9 @@ void TestHostile::inputs_data()
     row("50 MB single line", "check", 1, { tooLong(1, 50 * 1000 * 1000) });
     row("50 MB single line", "tokens", 0, { "1:1 0 Tok_Invalid line 1 is 50000000 bytes long, more than the 65535 "
                                             "supported; its text is skipped", "1:1 0 Tok_Eof" }, QString(), "M.Mod");
-    row("small modules", "check", 0, { "INF: analyzing \"%1/M99999.Mod\"" });
-    row("small modules", "translate", 0, { "INF: translating module \"M99999\"", "INF: finished" }, "Tamsic/TmM99999.cpp");
+    row("import chain of 100,000 modules", "check", 0, { "INF: analyzing \"%1/M99999.Mod\"" });
+    row("import chain of 100,000 modules", "translate", 0, { "INF: translating module \"M99999\"", "INF: finished" },
+        "Tamsic/TmM99999.cpp");
     row("directory link loop", "check", 0, { "INF: parsing \"%1/a/b/B.Mod\"", "INF: parsing \"%1/L.Mod\"",
                                             "INF: analyzing \"%1/L.Mod\"" });
     // only regular files are read: a pipe would block, /dev/zero would never end
@@ -95,12 +102,16 @@ void TestHostile::inputs_data()
     }
     row("nested records", "tree", 1, { tooDeep(750, 8) }, QString(), "M.Mod");
     row("many imports", "check", 0, { "INF: synthesizing module \"I9999\"", "INF: analyzing \"%1/M.Mod\"" });
-    row("module importing itself", "check", 1, { "ERR: \"M.Mod\" : 0 : 0 : error: module 'M' has circular import dependencies" });
-    row("import cycle", "check", 1, { "ERR: \"C0.Mod\" : 0 : 0 : error: module 'C0' has circular import dependencies",
-                                      "ERR: \"C999.Mod\" : 0 : 0 : error: module 'C999' has circular import dependencies" });
+    row("module importing itself", "check", 1, { circular("M") });
+    row("import cycle", "check", 1, { circular("C0"), circular("C999") });
     row("identifier of 100,000 bytes", "check", 1, { tooLong(3, 100000) });
     row("identifier of 60,000 bytes", "translate", 0, { "INF: finished" }, "Tamsic/TmM.cpp");
     row("expression of 120,000 factors", "translate", 0, { "INF: finished" }, "Tamsic/TmM.cpp");
+    // chains of declarations, each naming the one before
+    row("constant chain", "check", 0, { "INF: analyzing \"%1/M.Mod\"" });
+    for (const char* chain : { "type chain", "record chain" })
+        for (const char* command : { "check", "translate" })
+            row(chain, command, 0, { "INF: analyzing \"%1/M.Mod\"" });
 }
 
 QString TestHostile::made(const Hostile::Input& in)
