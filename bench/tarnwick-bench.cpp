@@ -1,6 +1,7 @@
 // Times the stages of loading a large set of sources, one sub-command per stage, so that
 // each stage runs in a process of its own and its peak memory is its own too.
 
+#include "HostileGrowth.h"
 #include "lexer/Errors.h"
 #include "lexer/Lexer.h"
 #include "model/CodeModel.h"
@@ -33,7 +34,8 @@ namespace
         "  tarnwick-bench scan FILE_OR_DIR...\n"
         "  tarnwick-bench parse FILE_OR_DIR...\n"
         "  tarnwick-bench load FILE_OR_DIR...\n"
-        "  tarnwick-bench lsp TARNWICK_CLI DIR [RUNS]\n";
+        "  tarnwick-bench lsp TARNWICK_CLI DIR [RUNS]\n"
+        "  tarnwick-bench hostile TARNWICK_CLI [INPUT...]\n";
 
     // The model driver reads its files through the scanner in pieces of this size.
     const qint64 ReadChunk = 64 * 1024;
@@ -569,6 +571,8 @@ int main(int argc, char* argv[])
         return generate(args);
     if (command == "lsp")
         return lspLatency(args);
+    if (command == "hostile")
+        return hostileGrowth(args);
     for (const Stage& stage : s_stages)
         if (command == stage.name)
             return runStage(stage, args);
