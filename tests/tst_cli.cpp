@@ -122,6 +122,21 @@ void TestCli::tokens()
         "3:15 1 Tok_integer 2\n"
         "3:16 0 Tok_Eof\n"));
     QVERIFY(r.err.isEmpty());
+
+    // output longer than the blocks it is written in comes out whole
+    QByteArray src, expected;
+    for (int i = 1; i <= 20000; i++)
+    {
+        const QByteArray name = "v" + QByteArray::number(i);
+        src += name + '\n';
+        expected += QByteArray::number(i) + ":1 " + QByteArray::number(name.size()) + " Tok_ident " + name + '\n';
+    }
+    expected += "20000:7 0 Tok_Eof\n";
+    QVERIFY(expected.size() > 4 * 65536);
+    QVERIFY(Test::writeFile(path, src));
+    const Test::Run big = Test::cli({ "tokens", path });
+    QCOMPARE(big.status, 0);
+    QVERIFY(big.out == expected);
 }
 
 void TestCli::tree()
