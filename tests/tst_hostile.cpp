@@ -108,8 +108,7 @@ void TestHostile::inputs_data()
     row("identifier of 60,000 bytes", "translate", 0, { "INF: finished" }, "Tamsic/TmM.cpp");
     row("expression of 120,000 factors", "translate", 0, { "INF: finished" }, "Tamsic/TmM.cpp");
     // chains of declarations, each naming the one before
-    row("constant chain", "check", 0, { "INF: analyzing \"%1/M.Mod\"" });
-    for (const char* chain : { "type chain", "record chain" })
+    for (const char* chain : { "constant chain", "type chain", "record chain" })
         for (const char* command : { "check", "translate" })
             row(chain, command, 0, { "INF: analyzing \"%1/M.Mod\"" });
 }
