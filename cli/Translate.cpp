@@ -2,6 +2,7 @@
 #include "cppgen/CppGen.h"
 #include "lexer/Errors.h"
 #include "model/CodeModel.h"
+#include "ui/TranslateSettings.h"
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -23,12 +24,6 @@ namespace
         QString mainModule;
         QStringList paths;
     };
-
-    // As the Translate dialog takes its fields.
-    QString withoutBlanks(const QString& s)
-    {
-        return s.simplified().remove(' ');
-    }
 
     // Returns a null string when the arguments are fine, else the usage error.
     QString parse(const Args& args, Options& o)

@@ -66,6 +66,7 @@ bool CppGen::translate(const QString& generateTo, const QString& nameSpace, cons
     d_names.clear();
     d_recordNames.clear();
     d_constantTypes.clear();
+    d_filesWritten = 0;
     d_stamp = generatedLine();
     QDir dir(d_generateTo);
     if (!d_packageName.isEmpty())
@@ -127,7 +128,10 @@ bool CppGen::writeFile(Module* module, const QString& path, const CppText& text)
     const bool written = file.write(text.bytes()) == text.bytes().size();
     file.close();
     if (written && file.error() == QFileDevice::NoError)
+    {
+        d_filesWritten++;
         return true;
+    }
     d_errors->error(Errors::Generator, QString::fromLatin1(module->name), 0, 0,
                     tr("cannot write file '%1': %2").arg(file.fileName(), file.errorString()));
     return false;

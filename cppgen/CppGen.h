@@ -29,6 +29,8 @@ namespace Ob
         // a ".." component. Null when they are fine; both may be empty.
         static QString settingsProblem(const QString& nameSpace, const QString& packageName);
         void generateModule(CodeModel::Module* module);
+        // Of the last translation.
+        int filesWritten() const { return d_filesWritten; }
 
         // The text of a main.cpp that starts module: the bodies of its imports run first.
         static QByteArray mainProgram(const QByteArray& module, const QString& nameSpace, const QString& packageName);
@@ -150,6 +152,7 @@ namespace Ob
         QList<Token> d_comments;
         int d_nextComment = 0;
         quint32 d_typeCounter = 1;
+        int d_filesWritten = 0;
         // Constant values and array lengths are read before _this exists, and must stay constant.
         bool d_inConstant = false;
     };

@@ -57,6 +57,12 @@ int Errors::errorCount() const
     return d_errCount;
 }
 
+int Errors::warningCount() const
+{
+    Guard g(d_lock, d_threadExclusive, false);
+    return d_warnCount;
+}
+
 void Errors::setReportToConsole(bool on)
 {
     Guard g(d_lock, d_threadExclusive, true);
@@ -79,6 +85,7 @@ void Errors::clear()
 {
     Guard g(d_lock, d_threadExclusive, true);
     d_errCount = 0;
+    d_warnCount = 0;
     d_syntaxErrCount = 0;
     d_kept.clear();
 }
@@ -94,6 +101,8 @@ void Errors::record(bool isError, Source source, const QString& file, int line, 
             if (source == Syntax)
                 d_syntaxErrCount++;
         }
+        else
+            d_warnCount++;
         if (d_keep)
             d_kept.append(Diagnostic{ isError, source, file, line, column, message });
         report = d_reportToConsole;

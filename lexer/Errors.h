@@ -34,6 +34,7 @@ namespace Ob
         void warning(Source source, const Token& at, const QString& message);
 
         int errorCount() const;
+        int warningCount() const;
         int syntaxErrorCount() const { return d_syntaxErrCount; }
         void setReportToConsole(bool on);
         // Also keep every diagnostic, for a caller that shows them elsewhere than in the log.
@@ -47,6 +48,7 @@ namespace Ob
 
         mutable QReadWriteLock d_lock;
         int d_errCount = 0;
+        int d_warnCount = 0;
         int d_syntaxErrCount = 0;
         QList<Diagnostic> d_kept;
         const bool d_threadExclusive;

@@ -169,12 +169,16 @@ void TestWindow::construction()
     for (const QShortcut* s : w.findChildren<QShortcut*>())
     {
         QVERIFY(!s->key().isEmpty());
-        QCOMPARE(s->context(), Qt::WindowShortcut);
-        const bool onLog = s->parent() == dock(w, "Log");
-        keys << s->key().toString(QKeySequence::PortableText) + (onLog ? " (log)" : "");
+        const QString owner = s->parent() == &w ? "" : " on " + s->parent()->objectName();
+        const QString context = s->context() == Qt::WindowShortcut ? "" : " here only";
+        keys << s->key().toString(QKeySequence::PortableText) + owner + context;
     }
-    QCOMPARE(keys, QStringList({ "Alt+Left", "Alt+Right", "Ctrl+Q", "Ctrl+L", "Ctrl+F", "Ctrl+G", "F3", "F2",
-                                 "Ctrl+O", "Ctrl+T", "Esc (log)" }));
+    QStringList expected = { "Alt+Left", "Alt+Right", "Ctrl+Q", "Ctrl+L", "Ctrl+F", "Ctrl+G", "F3", "F2", "Ctrl+O",
+                             "Ctrl+T", "Esc on Log", "Return on moduleTree here only", "Enter on moduleTree here only",
+                             "Return on usedByList here only", "Enter on usedByList here only" };
+    keys.sort();
+    expected.sort();
+    QCOMPARE(keys, expected);
 
     QCOMPARE(Test::messages(w), s_welcome);
     QCOMPARE(w.findChild<QTreeView*>("moduleTree")->model()->rowCount(), 0);

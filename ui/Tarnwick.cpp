@@ -1,11 +1,15 @@
 #include "ui/Tarnwick.h"
-#include "model/CodeModel.h"
+#include "cppgen/CppGen.h"
+#include "lexer/Errors.h"
 #include "model/SourceFiles.h"
+#include "syntax/SynTree.h"
 #include "ui/Dialogs.h"
 #include "ui/LogLine.h"
 #include "ui/LogPainter.h"
 #include "ui/NamedThingsMdl.h"
 #include "ui/SourceLoad.h"
+#include "ui/TranslateSettings.h"
+#include "ui/UsesList.h"
 #include "ui/Viewer.h"
 #include <QApplication>
 #include <QCloseEvent>
@@ -17,6 +21,7 @@
 #include <QShortcut>
 #include <QTextBlock>
 #include <QThread>
+#include <QtDebug>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -45,6 +50,17 @@ namespace
     QKeySequence keys(const QString& text)
     {
         return QKeySequence(text, QKeySequence::NativeText);
+    }
+
+    // Enter on a row of a panel opens it as a double-click does.
+    template<class F> void onEnter(QWidget* panel, F open)
+    {
+        for (const Qt::Key key : { Qt::Key_Return, Qt::Key_Enter })
+        {
+            QShortcut* s = new QShortcut(QKeySequence(key), panel);
+            s->setContext(Qt::WidgetShortcut);
+            QObject::connect(s, &QShortcut::activated, panel, open);
+        }
     }
 
     QVBoxLayout* tightColumn(QWidget* owner)
@@ -135,6 +151,7 @@ void Tarnwick::createModules()
     dock->setWidget(moduleTree);
     addDockWidget(Qt::LeftDockWidgetArea, dock);
     connect(moduleTree, &QTreeView::doubleClicked, this, &Tarnwick::onModuleDblClick);
+    onEnter(moduleTree, [this] { onModuleDblClick(moduleTree->currentIndex()); });
 }
 
 void Tarnwick::createUsedBy()
@@ -157,6 +174,7 @@ void Tarnwick::createUsedBy()
     dock->setWidget(pane);
     addDockWidget(Qt::RightDockWidgetArea, dock);
     connect(usedByList, &QTreeWidget::itemDoubleClicked, this, &Tarnwick::onUsedByDblClicked);
+    onEnter(usedByList, [this] { onUsedByDblClicked(); });
 }
 
 void Tarnwick::createLog()
@@ -301,6 +319,7 @@ void Tarnwick::forgetModel()
 
 void Tarnwick::loadFiles(const QStringList& files)
 {
+    view->dropLink(); // before the busy cursor, which its cursor would otherwise take away
     BusyCursor busy;
     log->clear();
     SourceLoad load;
@@ -312,6 +331,7 @@ void Tarnwick::loadFiles(const QStringList& files)
 
 void Tarnwick::onOpen()
 {
+    view->dropLink();
     const QString dir = dialogs->directory(this, tr("Open Project Directory"), QDir::currentPath());
     if (dir.isEmpty())
         return;
@@ -326,44 +346,168 @@ void Tarnwick::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void Tarnwick::onModuleDblClick(const QModelIndex&)
-{
-}
-
 void Tarnwick::onCursorPositionChanged()
 {
+    const QString& path = view->getPath();
+    if (path.isEmpty())
+    {
+        locationLabel->clear();
+        view->updateExtraSelections();
+        return;
+    }
+    const QTextCursor cur = view->textCursor();
+    const int line = cur.blockNumber() + 1;
+    const int column = cur.positionInBlock() + 1;
+    const CodeModel::IdentUse hit = codeModel->findSymbolBySourcePos(path, line, column);
+    if (hit.decl && hit.id)
+        fillUsedBy(hit.id, hit.decl);
+    else
+        locationLabel->setText(tr("%1   %2:%3").arg(path, QString::number(line), QString::number(column)));
+    view->updateExtraSelections();
+}
+
+void Tarnwick::fillUsedBy(const SynTree* ident, const CodeModel::NamedThing* decl)
+{
+    const UsesList uses = listUses(*codeModel, ident, *decl, view->getPath());
+    usedByList->clear();
+    usedByTitle->setText(uses.title);
+    QList<QTreeWidgetItem*> items;
+    for (const UsesList::Row& row : uses.rows)
+    {
+        QTreeWidgetItem* item = new QTreeWidgetItem();
+        item->setText(0, row.text);
+        item->setToolTip(0, row.text);
+        item->setData(0, Qt::UserRole, QVariant::fromValue(row.first));
+        if (row.look == UsesList::Row::Bold)
+        {
+            QFont bold = usedByList->font();
+            bold.setWeight(QFont::Bold);
+            item->setFont(0, bold);
+        }
+        else if (row.look == UsesList::Row::Grey)
+            item->setForeground(0, QColor(Qt::gray));
+        items.append(item);
+    }
+    usedByList->addTopLevelItems(items);
+    if (uses.rowToShow >= 0)
+        usedByList->scrollToItem(items[uses.rowToShow]);
+    if (ident == nullptr)
+        return;
+    view->markUses(uses.inShown);
+    const QTextCursor cur = view->textCursor();
+    const QString line = QString::number(cur.blockNumber() + 1);
+    const QString column = QString::number(cur.positionInBlock() + 1);
+    const QString kind = QString::fromLatin1(decl->typeName());
+    const QString name = QString::fromLatin1(ident->token.text);
+    locationLabel->setText(kind.isEmpty() ? tr("%1   %2:%3   '%4'").arg(view->getPath(), line, column, name)
+                                          : tr("%1   %2:%3   %4 '%5'").arg(view->getPath(), line, column, kind, name));
+    history.record(ident);
+}
+
+void Tarnwick::onModuleDblClick(const QModelIndex& index)
+{
+    const CodeModel::NamedThing* thing = moduleModel->getThing(index);
+    if (thing == nullptr)
+        return;
+    // the cursor-follow sets the location line, also when the file cannot be shown
+    if (thing->id)
+        view->setCursorPosition(thing->id, true);
+    else
+        fillUsedBy(nullptr, thing);
 }
 
 void Tarnwick::onUsedByDblClicked()
 {
+    const QTreeWidgetItem* item = usedByList->currentItem();
+    if (item == nullptr)
+        return;
+    if (const SynTree* id = item->data(0, Qt::UserRole).value<const SynTree*>())
+        view->setCursorPosition(id, true);
 }
 
 void Tarnwick::onGoBack()
 {
+    history.historyLock = true;
+    if (const SynTree* id = history.goBack())
+        view->setCursorPosition(id, true);
+    history.historyLock = false;
 }
 
 void Tarnwick::onGoForward()
 {
+    if (const SynTree* id = history.goForward())
+        view->setCursorPosition(id, true);
 }
 
 void Tarnwick::onGotoLine()
 {
+    view->dropLink();
+    int line = view->textCursor().blockNumber() + 1;
+    if (dialogs->integer(this, tr("Goto Line"), tr("Enter a valid line number:"), 1, 999999, line))
+        view->gotoLine(line);
 }
 
 void Tarnwick::onFindInFile()
 {
+    view->dropLink();
+    const QString selected = view->textCursor().selectedText();
+    QString text = selected;
+    if (!dialogs->text(this, tr("Find in File"), tr("Enter search string:"), text) || text.isEmpty())
+        return;
+    view->setFindText(text);
+    view->find(selected.isEmpty());
 }
 
 void Tarnwick::onFindAgain()
 {
+    view->find(false);
 }
 
 void Tarnwick::onGotoDefinition()
 {
+    const QTextCursor cur = view->textCursor();
+    const CodeModel::IdentUse hit =
+        codeModel->findSymbolBySourcePos(view->getPath(), cur.blockNumber() + 1, cur.positionInBlock() + 1);
+    if (hit.decl == nullptr)
+        return;
+    if (hit.id && hit.decl->id)
+        view->setCursorPosition(hit.decl->id, true);
+    const QModelIndex row = moduleModel->findThing(hit.decl);
+    if (row.isValid())
+    {
+        moduleTree->setCurrentIndex(row);
+        moduleTree->scrollTo(row, QAbstractItemView::PositionAtCenter);
+    }
 }
 
 void Tarnwick::onTranslate()
 {
+    view->dropLink();
+    TranslateSettings settings = TranslateSettings::stored();
+    if (!dialogs->translation(this, settings))
+        return;
+    settings.tidy();
+    settings.store();
+    translate(settings);
+}
+
+void Tarnwick::translate(const TranslateSettings& settings)
+{
+    BusyCursor busy;
+    log->clear();
+    qDebug() << "generating C++ files...";
+    Errors* errs = codeModel->getErrs();
+    const int errorsBefore = errs->errorCount();
+    const int warningsBefore = errs->warningCount();
+    CppGen gen(codeModel);
+    gen.translate(settings.generateTo, settings.nameSpace, settings.packageName);
+    const QString outDir = QDir::cleanPath(QDir(settings.generateTo).filePath(settings.packageName));
+    qDebug().noquote() << tr("wrote %1 files for %2 modules to %3 (%4 errors, %5 warnings)")
+                          .arg(QString::number(gen.filesWritten()),
+                               QString::number(codeModel->getGlobalScope()->modules.size()), outDir,
+                               QString::number(errs->errorCount() - errorsBefore),
+                               QString::number(errs->warningCount() - warningsBefore));
+    qDebug() << "finished";
 }
 
 }

@@ -3,6 +3,7 @@
 
 #include <QMainWindow>
 #include <QModelIndex>
+#include "model/CodeModel.h"
 #include "ui/History.h"
 
 class QLabel;
@@ -12,9 +13,9 @@ class QTreeWidget;
 
 namespace Ob
 {
-    class CodeModel;
     class Dialogs;
     class NamedThingsMdl;
+    struct TranslateSettings;
 
     // The browser's one window: the source of the current module in the centre, the Modules,
     // Uses and Message Log panels around it, every command a keyboard shortcut.
@@ -63,6 +64,8 @@ namespace Ob
         void writeWelcome();
         void setProjectTitle(const QString& dir);
         void forgetModel();
+        void fillUsedBy(const SynTree* ident, const CodeModel::NamedThing* decl);
+        void translate(const TranslateSettings& settings);
 
         Viewer* view;
         QLabel* locationLabel;

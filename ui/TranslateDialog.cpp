@@ -1,0 +1,54 @@
+#include "ui/TranslateDialog.h"
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace Ob
+{
+
+TranslateDialog::TranslateDialog(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(tr("Translate to C++"));
+    QVBoxLayout* column = new QVBoxLayout(this);
+    column->addWidget(new QLabel(tr("Convert all loaded Oberon files to C++. Note that currently only the\n"
+                                    "subset of Oberon-07 used by the Lola-2 compiler is supported\n"
+                                    "and that no garbage collector code is currently generated.\n"
+                                    "Check for errors or warnings in the log. For stubs only headers are generated.\n"
+                                    "\n"
+                                    "WARNING: existing C++ files are overwritten without warning!"), this));
+    QFormLayout* form = new QFormLayout();
+    packageName = new QLineEdit(this);
+    nameSpace = new QLineEdit(this);
+    generateTo = new QLineEdit(this);
+    packageName->setObjectName("packageName");
+    nameSpace->setObjectName("nameSpace");
+    generateTo->setObjectName("generateTo");
+    form->addRow(tr("Package name:"), packageName);
+    form->addRow(tr("Namespace:"), nameSpace);
+    form->addRow(tr("Generate to:"), generateTo);
+    column->addLayout(form);
+    QDialogButtonBox* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    column->addWidget(buttons);
+}
+
+void TranslateDialog::setSettings(const TranslateSettings& s)
+{
+    packageName->setText(s.packageName);
+    nameSpace->setText(s.nameSpace);
+    generateTo->setText(s.generateTo);
+}
+
+TranslateSettings TranslateDialog::settings() const
+{
+    TranslateSettings s;
+    s.packageName = packageName->text();
+    s.nameSpace = nameSpace->text();
+    s.generateTo = generateTo->text();
+    return s;
+}
+
+}

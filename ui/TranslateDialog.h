@@ -1,0 +1,29 @@
+#ifndef OB_TRANSLATEDIALOG_H
+#define OB_TRANSLATEDIALOG_H
+
+#include <QDialog>
+#include "ui/TranslateSettings.h"
+
+class QLineEdit;
+
+namespace Ob
+{
+    // Asks for the package name, the namespace and the output directory of a translation.
+    class TranslateDialog : public QDialog
+    {
+        Q_OBJECT
+    public:
+        explicit TranslateDialog(QWidget* parent);
+
+        void setSettings(const TranslateSettings& settings);
+        // The fields as typed.
+        TranslateSettings settings() const;
+
+    private:
+        QLineEdit* packageName;
+        QLineEdit* nameSpace;
+        QLineEdit* generateTo;
+    };
+}
+
+#endif
