@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Throughput of each stage of a load (scan, parse, the whole load into the code model) on a
-# generated corpus of about a million lines, next to the cost of only reading the same files.
+# generated corpus of about a million lines, next to the cost of only reading the same files;
+# then the window on the same corpus: start-up to a shown window, and how long a move of the
+# source view's cursor takes to the filled and painted Uses panel, over the largest file.
 #
 #   bench/run.sh [BUILD_DIR]     (default: build, relative to the repository root)
 #
@@ -24,6 +26,7 @@ runs=5
 
 corpus="$build/bench-corpus"
 bench="$build/bench/tarnwick-bench"
+window_bench="$build/bench/tarnwick-window-bench"
 
 if [ ! -d "$source_dir" ]; then
     echo "run.sh: $source_dir not found; the benchmark needs the shared corpus beside the repository" >&2
@@ -38,7 +41,7 @@ if [ "$build_type" != "Release" ]; then
     echo "configuring $build as a Release build" >&2
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-cmake --build "$build" --target tarnwick-bench -j"$(nproc)" >/dev/null
+cmake --build "$build" --target tarnwick-bench tarnwick-window-bench -j"$(nproc)" >/dev/null
 
 # The request is kept beside the corpus, written only once generation has succeeded.
 request="source=$(cd "$source_dir" && pwd) lines=$lines exclude=${exclude[*]}"
@@ -106,3 +109,15 @@ BEGIN {
     printf "\nscan / read %.1f    parse / scan %.2f    load / parse %.2f    %.2f M tokens/s\n", \
         ss / rs, ps / ss, ls / ps, tokens / ss / 1e6
 }'
+
+# The window needs a display; without one it runs offscreen (painting is then cheaper).
+on_display=()
+[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || on_display=(env QT_QPA_PLATFORM=offscreen)
+largest="$(find "$corpus" -name '*.Mod' -printf '%s %p\n' | sort -n | tail -1 | cut -d' ' -f2)"
+start_line="$("${on_display[@]}" "$window_bench" start "$corpus" 2>/dev/null)"
+follow_line="$("${on_display[@]}" "$window_bench" follow "$largest" "$corpus" 2>/dev/null)"
+printf '\nwindow  start-up to a shown window %s s (the load alone %s s)\n' \
+    "$(field seconds "$start_line")" "$(field seconds "$load_line")"
+printf '        cursor move to the filled Uses panel in %s (%s lines, %s moves): median %s ms, 90%% %s ms, max %s ms\n' \
+    "$(basename "$largest")" "$(field lines "$follow_line")" "$(field moves "$follow_line")" \
+    "$(field median_ms "$follow_line")" "$(field p90_ms "$follow_line")" "$(field max_ms "$follow_line")"

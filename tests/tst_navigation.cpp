@@ -6,6 +6,7 @@
 #include "ui/Viewer.h"
 #include <QDockWidget>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -231,6 +232,7 @@ private slots:
     void usesPanelOpens();
     void crOnlyFile();
     void staleAndMissingFiles();
+    void marksOfLinesOutOfSight();
     void translate();
 };
 
@@ -570,6 +572,23 @@ void TestNavigation::staleAndMissingFiles()
     QVERIFY(b.view->toPlainText().startsWith("MODULE A;"));
     QVERIFY(b.location().startsWith(b.path("A.Mod") + "   "));
     QVERIFY(Test::messages(b.w).last().startsWith("WRN: cannot show " + b.path("B.Mod")));
+}
+
+// The editor gets only the marks of the lines in sight; scrolling brings the others.
+void TestNavigation::marksOfLinesOutOfSight()
+{
+    Browser b(Files{ { "L.Mod", "MODULE L; VAR v: INTEGER;\nBEGIN\n" + QByteArray("  v := 1;\n").repeated(400)
+                                    + "  v := 2\nEND L.\n" } });
+    b.openRow({ "L", "VAR", "v" });
+    QCOMPARE(b.useRows().size(), 402);
+    const QStringList top = b.marks();
+    QVERIFY(top.contains("use 1:15+1"));
+    QVERIFY(!top.contains("use 403:3+1"));
+    QVERIFY(top.size() < 200);
+    b.view->verticalScrollBar()->setValue(b.view->verticalScrollBar()->maximum());
+    const QStringList bottom = b.marks();
+    QVERIFY(bottom.contains("use 403:3+1"));
+    QVERIFY(!bottom.contains("use 1:15+1"));
 }
 
 void TestNavigation::translate()

@@ -120,6 +120,7 @@ private slots:
     void handlerChain();
     void messageFromWorkerThread();
     void multiLineMessage();
+    void logRaisedWhenTabbed();
     void highlighter_data();
     void highlighter();
     void longLineUnformatted();
@@ -407,6 +408,22 @@ void TestWindow::multiLineMessage()
     qWarning("first line\nsecond line\r\nthird");
     QCOMPARE(Test::messages(w).last(), QString("WRN: first line\u2028second line\u2028third"));
     QVERIFY(Test::part<QPlainTextEdit>(w, "log")->toPlainText().endsWith("WRN: first line\nsecond line\nthird"));
+}
+
+void TestWindow::logRaisedWhenTabbed()
+{
+    Test::MessageCapture quiet;
+    Tarnwick w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.tabifyDockWidget(dock(w, "Modules"), dock(w, "Log"));
+    QApplication::processEvents();
+    dock(w, "Modules")->raise();
+    QApplication::processEvents();
+    QVERIFY(dock(w, "Log")->visibleRegion().isEmpty());
+    qWarning("look here");
+    QApplication::processEvents();
+    QVERIFY(!dock(w, "Log")->visibleRegion().isEmpty());
 }
 
 void TestWindow::highlighter_data()

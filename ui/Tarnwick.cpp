@@ -17,6 +17,7 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QMutex>
+#include <QScreen>
 #include <QSettings>
 #include <QShortcut>
 #include <QTextBlock>
@@ -45,6 +46,27 @@ namespace
         ~BusyCursor() { QApplication::restoreOverrideCursor(); }
     private:
         Q_DISABLE_COPY(BusyCursor)
+    };
+
+    // A row of the Uses panel: its text is also its tooltip, and the use it opens is its
+    // user data. Kept without a stored value for each, since a basic type of a large project
+    // fills the panel with tens of thousands of rows.
+    class UseItem : public QTreeWidgetItem
+    {
+    public:
+        explicit UseItem(const UsesList::Row& row) : d_first(row.first) { setText(0, row.text); }
+
+        QVariant data(int column, int role) const override
+        {
+            if (column == 0 && role == Qt::ToolTipRole)
+                return text(0);
+            if (column == 0 && role == Qt::UserRole)
+                return QVariant::fromValue(d_first);
+            return QTreeWidgetItem::data(column, role);
+        }
+
+    private:
+        const SynTree* d_first;
     };
 
     QKeySequence keys(const QString& text)
@@ -94,6 +116,8 @@ Tarnwick::Tarnwick(QWidget* parent) : QMainWindow(parent), dialogs(Dialogs::stan
     locationLabel = new QLabel(centre);
     locationLabel->setObjectName("locationLabel");
     locationLabel->setMargin(2);
+    // a long line of text must not widen the centre, which would lay out the whole source again
+    locationLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(locationLabel);
     view = new Viewer(this);
     column->addWidget(view);
@@ -162,6 +186,7 @@ void Tarnwick::createUsedBy()
     usedByTitle = new QLabel(pane);
     usedByTitle->setObjectName("usedByTitle");
     usedByTitle->setMargin(2);
+    usedByTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(usedByTitle);
     usedByList = new QTreeWidget(pane);
     usedByList->setObjectName("usedByList");
@@ -170,6 +195,7 @@ void Tarnwick::createUsedBy()
     usedByList->setSortingEnabled(false);
     usedByList->setAllColumnsShowFocus(true);
     usedByList->setRootIsDecorated(false);
+    usedByList->setUniformRowHeights(true); // a basic type fills it with tens of thousands of rows
     column->addWidget(usedByList);
     dock->setWidget(pane);
     addDockWidget(Qt::RightDockWidgetArea, dock);
@@ -267,14 +293,26 @@ void Tarnwick::messageHandler(QtMsgType type, const QMessageLogContext& context,
 void Tarnwick::logMessage(const QString& text)
 {
     QWidget* dock = log->parentWidget();
-    dock->show();
-    dock->raise();
+    // closed, or behind another panel of its tab group (where it counts as visible)
+    if (dock->isHidden() || dock->visibleRegion().isEmpty())
+    {
+        dock->show();
+        dock->raise();
+    }
     QString message = text;
     message.replace("\r\n", "\n").replace('\r', '\n').replace('\n', QChar::LineSeparator);
     log->appendPlainText(message);
-    // the log's own cursor would be carried along to the end of the first line and drag the
-    // view sideways; at the start of the last line it keeps the newest message in sight
-    log->setTextCursor(QTextCursor(log->document()->lastBlock()));
+    // The log's own cursor is carried along to the end of the first line and would drag the
+    // view sideways; at the start of the last line it keeps the newest message in sight. It
+    // is put there once the messages of a command are in, not after each of thousands.
+    if (!logTailPending)
+    {
+        logTailPending = true;
+        QMetaObject::invokeMethod(log, [this] {
+            logTailPending = false;
+            log->setTextCursor(QTextCursor(log->document()->lastBlock()));
+        }, Qt::QueuedConnection);
+    }
 }
 
 void Tarnwick::writeWelcome()
@@ -299,6 +337,12 @@ void Tarnwick::setProjectTitle(const QString& dir)
 {
     const QString title = tr("%1 v%2").arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion());
     setWindowTitle(dir.isEmpty() ? title : tr("%1 - %2").arg(title, QDir::toNativeSeparators(dir)));
+}
+
+void Tarnwick::showFullScreenSize()
+{
+    setGeometry(QApplication::primaryScreen()->availableGeometry());
+    showMaximized();
 }
 
 void Tarnwick::setDialogs(Dialogs* d)
@@ -372,12 +416,10 @@ void Tarnwick::fillUsedBy(const SynTree* ident, const CodeModel::NamedThing* dec
     usedByList->clear();
     usedByTitle->setText(uses.title);
     QList<QTreeWidgetItem*> items;
+    items.reserve(uses.rows.size());
     for (const UsesList::Row& row : uses.rows)
     {
-        QTreeWidgetItem* item = new QTreeWidgetItem();
-        item->setText(0, row.text);
-        item->setToolTip(0, row.text);
-        item->setData(0, Qt::UserRole, QVariant::fromValue(row.first));
+        QTreeWidgetItem* item = new UseItem(row);
         if (row.look == UsesList::Row::Bold)
         {
             QFont bold = usedByList->font();

@@ -30,6 +30,8 @@ namespace Ob
 
         // Replaces everything shown by the analysis of these files.
         void loadFiles(const QStringList& files);
+        // Maximized, also where no window manager maximizes (a virtual display).
+        void showFullScreenSize();
         // Shows the log panel and appends text, one line per line of text.
         void logMessage(const QString& text);
         static void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text);
@@ -77,6 +79,7 @@ namespace Ob
         CodeModel* codeModel;
         History history;
         Dialogs* dialogs;
+        bool logTailPending = false;
     };
 }
 

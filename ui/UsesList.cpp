@@ -2,6 +2,8 @@
 #include "syntax/SynTree.h"
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHash>
+#include <QStringBuilder>
 #include <algorithm>
 
 namespace Ob
@@ -24,15 +26,49 @@ namespace
         return tr("%1 '%2'").arg(kind, QString::fromLatin1(decl.name));
     }
 
-    bool before(const SynTree* a, const SynTree* b)
+    // Position order of the uses: path, line, column. A basic type is used tens of thousands
+    // of times in a large project, so the paths are ranked once (the tokens of one file share
+    // their path's text) and the sort runs on compact keys instead of following every node.
+    struct Key
     {
-        const Token& x = a->token;
-        const Token& y = b->token;
-        if (x.sourcePath != y.sourcePath)
-            return x.sourcePath < y.sourcePath;
-        if (x.line != y.line)
-            return quint32(x.line) < quint32(y.line);
-        return x.column < y.column;
+        int path;
+        quint32 line;
+        quint16 column;
+        SynTree* node;
+        bool operator<(const Key& k) const
+        {
+            return path != k.path ? path < k.path : line != k.line ? line < k.line : column < k.column;
+        }
+    };
+
+    QVector<Key> sortedKeys(const QList<SynTree*>& uses)
+    {
+        QHash<const QChar*, int> rankOf;
+        QStringList paths;
+        for (const SynTree* u : uses)
+            if (!rankOf.contains(u->token.sourcePath.constData()))
+            {
+                rankOf.insert(u->token.sourcePath.constData(), -1);
+                paths.append(u->token.sourcePath);
+            }
+        std::sort(paths.begin(), paths.end());
+        for (const QString& p : paths)
+            rankOf[p.constData()] = int(std::lower_bound(paths.begin(), paths.end(), p) - paths.begin());
+        QVector<Key> keys;
+        keys.reserve(uses.size());
+        const QChar* lastPath = nullptr; // uses of one file mostly come in a run
+        int lastRank = -1;
+        for (SynTree* u : uses)
+        {
+            if (u->token.sourcePath.constData() != lastPath)
+            {
+                lastPath = u->token.sourcePath.constData();
+                lastRank = rankOf.value(lastPath);
+            }
+            keys.append({ lastRank, quint32(u->token.line), u->token.column, u });
+        }
+        std::stable_sort(keys.begin(), keys.end());
+        return keys;
     }
 
     bool sameLine(const SynTree* a, const SynTree* b)
@@ -40,22 +76,25 @@ namespace
         return a->token.line == b->token.line && a->token.sourcePath == b->token.sourcePath;
     }
 
-    UsesList::Row rowOf(const SynTree* first, int count, const CodeModel::NamedThing& decl)
+    UsesList::Row rowOf(const SynTree* first, const QString& fileName, int count, const CodeModel::NamedThing& decl)
     {
         const Token& at = first->token;
         UsesList::Row row;
         row.first = first;
-        row.text = QString("%1 (%2 %3%4)").arg(QFileInfo(at.sourcePath).fileName(), QString::number(at.line),
-                                                QString::number(count), first == decl.id ? " decl" : "");
+        row.text = fileName % " (" % QString::number(at.line) % ' ' % QString::number(count)
+                   % (first == decl.id ? " decl)" : ")");
         return row;
     }
 }
 
 QList<SynTree*> sortedUses(const CodeModel& model, const CodeModel::NamedThing& decl)
 {
-    QList<SynTree*> uses = model.getUsage(&decl);
-    std::stable_sort(uses.begin(), uses.end(), before);
-    return uses;
+    QList<SynTree*> res;
+    const QVector<Key> keys = sortedKeys(model.getUsage(&decl));
+    res.reserve(keys.size());
+    for (const Key& k : keys)
+        res.append(k.node);
+    return res;
 }
 
 UsesList listUses(const CodeModel& model, const SynTree* ident, const CodeModel::NamedThing& decl,
@@ -63,17 +102,26 @@ UsesList listUses(const CodeModel& model, const SynTree* ident, const CodeModel:
 {
     UsesList res;
     res.title = titleOf(ident, decl);
-    const QList<SynTree*> uses = sortedUses(model, decl);
-
+    const QVector<Key> uses = sortedKeys(model.getUsage(&decl));
+    res.rows.reserve(uses.size());
+    int pathRank = -1;
+    QString fileName;
+    bool inShown = false;
     for (int start = 0, end = 0; start < uses.size(); start = end)
     {
-        while (end < uses.size() && sameLine(uses[start], uses[end]))
+        const Key& group = uses[start];
+        while (end < uses.size() && uses[end].path == group.path && uses[end].line == group.line)
             end++;
-        UsesList::Row row = rowOf(uses[start], end - start, decl);
-        const bool inShown = row.first->token.sourcePath == shownPath;
+        if (group.path != pathRank)
+        {
+            pathRank = group.path;
+            fileName = QFileInfo(group.node->token.sourcePath).fileName();
+            inShown = group.node->token.sourcePath == shownPath;
+        }
+        UsesList::Row row = rowOf(group.node, fileName, end - start, decl);
         if (inShown)
             for (int i = start; i < end; i++)
-                res.inShown.append(uses[i]);
+                res.inShown.append(uses[i].node);
         if (ident && sameLine(row.first, ident))
         {
             row.look = UsesList::Row::Bold;

@@ -19,7 +19,7 @@ namespace Ob
         };
 
         QString title;
-        QList<Row> rows;
+        QVector<Row> rows;
         int rowToShow = -1;            // the bold row, else the first of the shown file; -1 for none
         QList<const SynTree*> inShown; // the uses in the shown file, in source order
     };

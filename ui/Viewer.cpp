@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QtDebug>
 
@@ -41,6 +42,7 @@ Tarnwick::Viewer::Viewer(Tarnwick* window) : QPlainTextEdit(window), mainWindow(
     setTabStopDistance(30);
     setTabChangesFocus(true);
     viewport()->setMouseTracking(true);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &Viewer::updateExtraSelections);
     highlighter = new Highlighter(document());
     QFont font("Mono", 9);
     font.setStyleHint(QFont::TypeWriter);
@@ -59,7 +61,7 @@ bool Tarnwick::Viewer::loadFile(const QString& p)
         return false;
     }
     dropLink();
-    useSelections.clear();
+    useMarks.clear();
     path = p;
     // the cursor is placed by the caller, which then follows it once
     const QSignalBlocker quiet(this);
@@ -70,7 +72,7 @@ bool Tarnwick::Viewer::loadFile(const QString& p)
 void Tarnwick::Viewer::clearFile()
 {
     dropLink();
-    useSelections.clear();
+    useMarks.clear();
     path.clear();
     clear();
     updateExtraSelections();
@@ -134,26 +136,36 @@ void Tarnwick::Viewer::gotoLine(int line)
 
 void Tarnwick::Viewer::markUses(const QList<const SynTree*>& uses)
 {
-    QTextCharFormat format;
-    format.setBackground(QColor(247, 245, 243).darker(120));
-    useSelections.clear();
+    useMarks.clear();
     for (const SynTree* id : uses)
-    {
-        const QTextCursor c = cursorAt(id->token.line - 1, id->token.column - 1, id->token.text.size());
-        if (!c.isNull())
-            useSelections.append(markOf(c, format));
-    }
+        useMarks.append({ id->token.line - 1, id->token.column - 1, int(id->token.text.size()) });
     updateExtraSelections();
 }
 
+// Only the marks on the lines in sight become text cursors: placing a cursor lays out its
+// line, so a declaration used hundreds of times in a file would make every cursor move
+// slow. Scrolling brings the others in.
 void Tarnwick::Viewer::updateExtraSelections()
 {
     QTextCharFormat line;
     line.setBackground(QColor(Qt::yellow).lighter(150));
     line.setProperty(QTextFormat::FullWidthSelection, true);
+    QTextCharFormat use;
+    use.setBackground(QColor(247, 245, 243).darker(120));
     QTextCursor here = textCursor();
     here.clearSelection();
-    setExtraSelections(QList<QTextEdit::ExtraSelection>() << markOf(here, line) << useSelections << linkSelections);
+    QList<QTextEdit::ExtraSelection> shown;
+    shown << markOf(here, line);
+    const int first = firstVisibleBlock().blockNumber();
+    const int last = cursorForPosition(QPoint(0, viewport()->height())).blockNumber();
+    for (const Mark& m : useMarks)
+        if (m.line >= first && m.line <= last)
+        {
+            const QTextCursor c = cursorAt(m.line, m.column, m.length);
+            if (!c.isNull())
+                shown << markOf(c, use);
+        }
+    setExtraSelections(shown << linkSelections);
 }
 
 void Tarnwick::Viewer::find(bool fromTop)
@@ -279,6 +291,12 @@ void Tarnwick::Viewer::mouseDoubleClickEvent(QMouseEvent* event)
         event->accept();
     else
         QPlainTextEdit::mouseDoubleClickEvent(event);
+}
+
+void Tarnwick::Viewer::resizeEvent(QResizeEvent* event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    updateExtraSelections();
 }
 
 void Tarnwick::Viewer::focusOutEvent(QFocusEvent* event)

@@ -45,6 +45,7 @@ namespace Ob
         void mouseMoveEvent(QMouseEvent* event) override;
         void mousePressEvent(QMouseEvent* event) override;
         void mouseDoubleClickEvent(QMouseEvent* event) override;
+        void resizeEvent(QResizeEvent* event) override;
         void focusOutEvent(QFocusEvent* event) override;
         void hideEvent(QHideEvent* event) override;
         bool viewportEvent(QEvent* event) override;
@@ -60,7 +61,13 @@ namespace Ob
         QString path;
         QList<QTextEdit::ExtraSelection> linkSelections;
         const CodeModel::NamedThing* linkTarget = nullptr;
-        QList<QTextEdit::ExtraSelection> useSelections;
+        struct Mark
+        {
+            int line;   // from 0
+            int column; // from 0
+            int length;
+        };
+        QList<Mark> useMarks; // the uses of the current declaration in this file
         Tarnwick* mainWindow;
         QString findText;
         Highlighter* highlighter;

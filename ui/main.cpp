@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QScreen>
 #include <QStyleFactory>
 #include <QtDebug>
 #include <cstdio>
@@ -65,8 +64,6 @@ int main(int argc, char* argv[])
         window.loadFiles(line.files);
     for (const QString& path : line.missing)
         qWarning().noquote() << "path does not exist:" << path;
-    // without a window manager (a virtual display) maximizing alone leaves a small window
-    window.setGeometry(QApplication::primaryScreen()->availableGeometry());
-    window.showMaximized();
+    window.showFullScreenSize();
     return app.exec();
 }
