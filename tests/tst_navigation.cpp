@@ -391,7 +391,7 @@ void TestNavigation::ctrlClickHandledWhole()
     QApplication::sendEvent(b.view->viewport(), &drag);
     QTest::mouseRelease(b.view->viewport(), Qt::LeftButton, Qt::ControlModifier, b.pointAt(1, 1));
     QVERIFY(!b.view->textCursor().hasSelection());
-    QCOMPARE(b.marks(), QStringList({ "line 3", "use 3:13+3" }));
+    QCOMPARE(b.marks(), QStringList({ "line 3", "use 3:13+3", "use 7:7+3" }));
     QCOMPARE(b.location(), b.path("B.Mod") + "   3:13   Procedure 'Max'");
     QCOMPARE(Test::part<QLabel>(b.w, "usedByTitle")->text(), QString("Procedure 'Max'"));
 }
@@ -499,7 +499,7 @@ void TestNavigation::usesRows()
     Browser ab(s_ab);
     ab.openRow({ "A" });
     ab.click(5, 11);
-    QCOMPARE(ab.useRows(), QStringList({ "> A.Mod (5 1)", "~ B.Mod (3 1 decl)" }));
+    QCOMPARE(ab.useRows(), QStringList({ "> A.Mod (5 1)", "~ B.Mod (3 1 decl)", "~ B.Mod (7 1)" }));
     QVERIFY(!ab.uses()->topLevelItem(0)->data(0, Qt::ForegroundRole).isValid()); // the palette's colour
     QCOMPARE(ab.uses()->topLevelItem(1)->data(0, Qt::UserRole).value<const Ob::SynTree*>()->token.line, 3);
 
@@ -524,7 +524,7 @@ void TestNavigation::usesPanelOpens()
     b.uses()->setCurrentItem(grey);
     emit b.uses()->itemDoubleClicked(grey, 0);
     QCOMPARE(b.cursor(), QString("B.Mod:3:13"));
-    QCOMPARE(b.useRows(), QStringList({ "~ A.Mod (5 1)", "> B.Mod (3 1 decl)" }));
+    QCOMPARE(b.useRows(), QStringList({ "~ A.Mod (5 1)", "> B.Mod (3 1 decl)", "= B.Mod (7 1)" }));
 
     b.uses()->setFocus();
     b.uses()->setCurrentItem(b.uses()->topLevelItem(0));
