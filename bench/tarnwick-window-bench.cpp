@@ -3,6 +3,7 @@
 // filled and painted, for every identifier of one file.
 
 #include "lexer/Lexer.h"
+#include "model/CodeModel.h"
 #include "model/SourceFiles.h"
 #include "ui/Identity.h"
 #include "ui/Tarnwick.h"
@@ -87,9 +88,12 @@ namespace
         double worst = -1;
         Position worstAt = ids.first();
         int worstRows = 0;
+        int found = 0; // moves onto an identifier whose declaration the model knows
         QElapsedTimer t;
         for (const Position& p : ids)
         {
+            if (w.getCodeModel()->findSymbolBySourcePos(file, p.line, p.column).decl)
+                found++;
             t.start();
             view->setCursorPosition(p.line - 1, p.column - 1, false);
             QApplication::processEvents(); // the panels painted
@@ -102,10 +106,10 @@ namespace
                 worstRows = uses->topLevelItemCount();
             }
         }
-        std::printf("follow: file=%s lines=%d moves=%zu median_ms=%.3f p90_ms=%.3f max_ms=%.3f"
+        std::printf("follow: file=%s lines=%d moves=%zu found=%d median_ms=%.3f p90_ms=%.3f max_ms=%.3f"
                     " max_at=%d:%d:%s max_rows=%d\n",
-                    qPrintable(file), view->document()->blockCount(), ms.size(), at(ms, 0.5), at(ms, 0.9), worst,
-                    worstAt.line, worstAt.column, worstAt.text.constData(), worstRows);
+                    qPrintable(file), view->document()->blockCount(), ms.size(), found, at(ms, 0.5), at(ms, 0.9),
+                    worst, worstAt.line, worstAt.column, worstAt.text.constData(), worstRows);
         return 0;
     }
 }

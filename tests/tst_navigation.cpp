@@ -298,7 +298,8 @@ void TestNavigation::sequences()
             b.key(step[0] == "back" ? Qt::Key_Left : Qt::Key_Right, Qt::AltModifier);
         const QString got = b.history() + " @ " + b.cursor();
         QVERIFY2(got == histories[i], qPrintable(steps[i] + " gave " + got));
-        QCOMPARE(b.view->showsLink(), false);
+        QCOMPARE(b.marks().first(), "line " + b.cursor().section(':', 1, 1)); // the highlight follows
+        QCOMPARE(b.marks().filter("link"), QStringList());
         QCOMPARE(overrideDepth(), 0);
     }
 }
@@ -370,6 +371,15 @@ void TestNavigation::ctrlHover()
     QApplication::sendEvent(b.view->viewport(), &leave);
     QCOMPARE(overrideDepth(), 0);
 
+    b.hover(b.pointAt(5, 11));
+    b.key(Qt::Key_L, Qt::ControlModifier); // a dialog opens (and is cancelled)
+    QCOMPARE(overrideDepth(), 0);
+
+    b.hover(b.pointAt(5, 11));
+    Test::part<QTreeView>(b.w, "moduleTree")->setFocus();
+    QCOMPARE(overrideDepth(), 0);
+
+    b.view->setFocus();
     b.hover(b.pointAt(5, 11));
     QCOMPARE(overrideDepth(), 1);
     b.w.loadFiles(Ob::collectFiles(QDir(b.root())));

@@ -131,6 +131,7 @@ private slots:
     void invalidOption_data();
     void invalidOption();
     void noDisplay();
+    void missingPathNamed();
 };
 
 void TestWindow::init()
@@ -577,6 +578,22 @@ void TestWindow::noDisplay()
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 1);
     QVERIFY(p.readAllStandardError().contains("xvfb-run -a tarnwick DIR"));
+}
+
+// The window opens all the same, and says so in its log (which the default output repeats).
+void TestWindow::missingPathNamed()
+{
+    QProcess p;
+    p.setReadChannel(QProcess::StandardError);
+    p.start(TARNWICK_GUI, { "/nosuch/lol2", Test::examplesDir() });
+    QVERIFY(p.waitForStarted(60000));
+    QByteArray err;
+    while (!err.contains("path does not exist: /nosuch/lol2\n") && p.waitForReadyRead(60000))
+        err += p.readAllStandardError();
+    p.kill();
+    p.waitForFinished(60000);
+    QVERIFY2(err.contains("path does not exist: /nosuch/lol2\n"), err.constData());
+    QVERIFY(err.contains("analyzing")); // the other path was loaded
 }
 
 TARNWICK_WINDOW_TEST_MAIN(TestWindow)
