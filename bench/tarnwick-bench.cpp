@@ -20,6 +20,10 @@
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -34,6 +38,7 @@ namespace
         "  tarnwick-bench scan FILE_OR_DIR...\n"
         "  tarnwick-bench parse FILE_OR_DIR...\n"
         "  tarnwick-bench load FILE_OR_DIR...\n"
+        "  tarnwick-bench exec PROGRAM [ARG]...\n"
         "  tarnwick-bench lsp TARNWICK_CLI DIR [RUNS]\n"
         "  tarnwick-bench hostile TARNWICK_CLI [INPUT...]\n";
 
@@ -47,6 +52,7 @@ namespace
         qint64 lines = 0;
         qint64 errors = 0;     // diagnostics recorded by the stage
         qint64 unreadable = 0; // files that could not be opened; their sizes are missing
+        double teardown = -1;  // seconds spent destroying what the stage built, when timed apart
         std::vector<std::pair<const char*, qint64>> extra; // what the stage produced
     };
 
@@ -142,7 +148,7 @@ namespace
     }
 
     // Parses as the model driver does and keeps every tree until all files are parsed, so
-    // that the peak memory is that of holding them all.
+    // that the peak memory is that of holding them all; freeing them is timed apart.
     void parseFiles(const QStringList& files, Counts& c)
     {
         Ob::Errors errs(nullptr, true);
@@ -160,17 +166,26 @@ namespace
         });
         c.extra.emplace_back("nodes", nodes);
         c.extra.emplace_back("modules", qint64(trees.size()));
+        QElapsedTimer timer;
+        timer.start();
         for (Ob::SynTree* t : trees)
             delete t;
+        c.teardown = double(timer.nsecsElapsed()) / 1e9;
     }
 
-    // The whole load of the window: parse, analysis, stubs and the cross-reference index.
+    // The whole load of the window: parse, analysis, stubs and the cross-reference index. The
+    // model is destroyed after the clock stops: the window frees it at the next load, the
+    // command-line program not at all; what it costs is reported apart.
     void loadFiles(const QStringList& files, Counts& c)
     {
-        Ob::CodeModel model;
-        Ob::SourceLoad().run(model, files);
-        c.errors = model.getErrs()->errorCount();
-        c.extra.emplace_back("modules", qint64(model.getGlobalScope()->modules.size()));
+        Ob::CodeModel* model = new Ob::CodeModel;
+        Ob::SourceLoad().run(*model, files);
+        c.errors = model->getErrs()->errorCount();
+        c.extra.emplace_back("modules", qint64(model->getGlobalScope()->modules.size()));
+        QElapsedTimer timer;
+        timer.start();
+        delete model;
+        c.teardown = double(timer.nsecsElapsed()) / 1e9;
     }
 
     // A further stage is one more function that fills Counts, and one more row here.
@@ -209,6 +224,8 @@ namespace
         std::printf(" errors=%lld", c.errors);
         if (c.unreadable)
             std::printf(" unreadable=%lld", c.unreadable);
+        if (c.teardown >= 0)
+            std::printf(" teardown_seconds=%.6f", c.teardown);
         std::printf(" seconds=%.6f MB/s=%.2f lines/s=%.0f peak_rss_kb=%lld\n",
                     seconds, double(c.bytes) / 1e6 / s, double(c.lines) / s, peakRssKb());
         std::fflush(stdout);
@@ -234,7 +251,7 @@ namespace
         QElapsedTimer timer;
         timer.start();
         stage.run(files, c);
-        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        const double seconds = double(timer.nsecsElapsed()) / 1e9 - qMax(c.teardown, 0.0);
         if (c.files == 0)
         {
             // the stage did not look at the bytes itself: the figures come from reading them
@@ -358,7 +375,7 @@ namespace
         QSet<QString> excludedSeen;
         QHash<QByteArray, int> moduleIndex;
         qint64 setLines = 0;
-        const QStringList names = src.entryList(QStringList() << "*.Mod", QDir::Files, QDir::Name);
+        const QStringList names = src.entryList(QStringList() << "*.Mod" << "*.obn", QDir::Files, QDir::Name);
         for (const QString& fileName : names)
         {
             const QString base = QFileInfo(fileName).completeBaseName();
@@ -424,7 +441,7 @@ namespace
             std::fprintf(stderr, "tarnwick-bench: cannot make %s\n", qPrintable(outPath));
             return 1;
         }
-        if (!out.entryList(QStringList() << "*.Mod" << "*.mod", QDir::Files).isEmpty())
+        if (!out.entryList(QStringList() << "*.Mod" << "*.mod" << "*.obn", QDir::Files).isEmpty())
         {
             std::fprintf(stderr, "tarnwick-bench: %s already holds sources; remove them first\n", qPrintable(outPath));
             return 1;
@@ -439,7 +456,7 @@ namespace
             for (const Source& s : set)
             {
                 const QByteArray text = renameWords(s.text, rename);
-                QFile f(out.filePath(QString::fromLatin1(copyName(s.module, k)) + ".Mod"));
+                QFile f(out.filePath(QString::fromLatin1(copyName(s.module, k)) + '.' + QFileInfo(s.fileName).suffix()));
                 if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.flush())
                 {
                     std::fprintf(stderr, "tarnwick-bench: cannot write %s\n", qPrintable(f.fileName()));
@@ -548,6 +565,51 @@ namespace
         return client.finish();
     }
 
+    // A whole run of another program, as a user sees it: from the start of its process to its
+    // end, with its output thrown away, and the peak memory of that process.
+    int execProgram(const QStringList& args)
+    {
+        if (args.isEmpty())
+        {
+            std::fprintf(stderr, "%s", s_usage);
+            return 2;
+        }
+        std::vector<QByteArray> bytes;
+        for (const QString& a : args)
+            bytes.push_back(QFile::encodeName(a));
+        std::vector<char*> argv;
+        for (QByteArray& b : bytes)
+            argv.push_back(b.data());
+        argv.push_back(nullptr);
+        QElapsedTimer timer;
+        timer.start();
+        const pid_t pid = fork();
+        if (pid < 0)
+        {
+            std::perror("tarnwick-bench: fork");
+            return 1;
+        }
+        if (pid == 0)
+        {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        struct rusage usage;
+        if (wait4(pid, &status, 0, &usage) != pid)
+        {
+            std::perror("tarnwick-bench: wait4");
+            return 1;
+        }
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::printf("exec: status=%d seconds=%.6f peak_rss_kb=%ld\n", exitStatus, seconds, usage.ru_maxrss);
+        return exitStatus == 127 || exitStatus < 0 ? 1 : 0;
+    }
+
     // The load logs progress and every diagnostic; that is noise here (the errors are counted).
     void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& msg)
     {
@@ -573,6 +635,8 @@ int main(int argc, char* argv[])
         return lspLatency(args);
     if (command == "hostile")
         return hostileGrowth(args);
+    if (command == "exec")
+        return execProgram(args);
     for (const Stage& stage : s_stages)
         if (command == stage.name)
             return runStage(stage, args);

@@ -86,28 +86,108 @@ int outline(const Args& args)
     return status;
 }
 
+namespace
+{
+    // The position as the source view holds it, FILE made absolute; a usage problem when the
+    // argument is no position or FILE cannot be read.
+    QString shownPosition(const QString& arg, Position& pos)
+    {
+        if (!parsePosition(arg, pos))
+            return QString("invalid position '%1'").arg(arg);
+        const QString given = pos.file;
+        pos.file = QDir::cleanPath(QFileInfo(given).absoluteFilePath());
+        if (!QFileInfo(pos.file).isFile() || !QFileInfo(pos.file).isReadable())
+            return QString("cannot read %1").arg(given);
+        return QString();
+    }
+
+    // What the Uses panel shows for the identifier at pos; empty when there is none.
+    QByteArray usesAt(const CodeModel& model, const Position& pos)
+    {
+        const CodeModel::IdentUse hit = model.findSymbolBySourcePos(pos.file, pos.line, pos.column);
+        if (hit.decl == nullptr)
+            return QByteArray();
+        return render(listUses(model, hit.id, *hit.decl, pos.file), *hit.decl);
+    }
+
+    // One position per line; a null list (with problem set) when one of them is not a position.
+    QList<Position> readPositions(const QString& from, QString& problem)
+    {
+        QFile in;
+        const bool opened = from == "-" ? in.open(stdin, QIODevice::ReadOnly) : (in.setFileName(from),
+                                                                                 in.open(QIODevice::ReadOnly));
+        if (!opened)
+        {
+            problem = QString("cannot read %1").arg(from);
+            return QList<Position>();
+        }
+        QList<Position> res;
+        for (const QByteArray& line : in.readAll().split('\n'))
+        {
+            const QString arg = QString::fromUtf8(line).trimmed();
+            if (arg.isEmpty())
+                continue;
+            Position pos;
+            problem = shownPosition(arg, pos);
+            if (!problem.isEmpty())
+                return QList<Position>();
+            res.append(pos);
+        }
+        return res;
+    }
+
+    // Every position of the list, each block headed by its position.
+    int usesOfList(const Args& args)
+    {
+        QString problem;
+        const QList<Position> positions = readPositions(args.values.value("--positions"), problem);
+        if (!problem.isEmpty())
+            return usageError(problem);
+        if (args.operands.isEmpty())
+            return usageError("uses --positions expects at least one PATH");
+        CodeModel model;
+        int status;
+        if (!load(model, args.operands, status))
+            return status;
+        QByteArray out;
+        for (const Position& pos : positions)
+        {
+            const QByteArray rows = usesAt(model, pos);
+            out += "at " + pos.file.toUtf8() + ':' + QByteArray::number(pos.line) + ':'
+                   + QByteArray::number(pos.column) + '\n' + (rows.isEmpty() ? QByteArray("no identifier\n") : rows);
+            if (out.size() > 1 << 16)
+            {
+                writeOut(out);
+                out.clear();
+            }
+        }
+        writeOut(out);
+        return status;
+    }
+}
+
 int uses(const Args& args)
 {
+    if (args.values.contains("--positions"))
+        return usesOfList(args);
     const QStringList& operands = args.operands;
     if (operands.size() < 2)
         return usageError("uses expects FILE:LINE:COL and at least one PATH");
     Position pos;
-    if (!parsePosition(operands.first(), pos))
-        return usageError(QString("invalid position '%1'").arg(operands.first()));
-    const QString shown = QDir::cleanPath(QFileInfo(pos.file).absoluteFilePath());
-    if (!QFileInfo(shown).isFile() || !QFileInfo(shown).isReadable())
-        return usageError(QString("cannot read %1").arg(pos.file));
+    const QString problem = shownPosition(operands.first(), pos);
+    if (!problem.isEmpty())
+        return usageError(problem);
     CodeModel model;
     int status;
     if (!load(model, operands.mid(1), status))
         return status;
-    const CodeModel::IdentUse hit = model.findSymbolBySourcePos(shown, pos.line, pos.column);
-    if (hit.decl == nullptr)
+    const QByteArray rows = usesAt(model, pos);
+    if (rows.isEmpty())
     {
         writeErr("no identifier at " + operands.first().toUtf8() + '\n');
         return Failed;
     }
-    writeOut(render(listUses(model, hit.id, *hit.decl, shown), *hit.decl));
+    writeOut(rows);
     return status;
 }
 

@@ -25,6 +25,7 @@ namespace
         "  tarnwick-cli tree FILE\n"
         "  tarnwick-cli outline PATH...\n"
         "  tarnwick-cli uses FILE:LINE:COL PATH...\n"
+        "  tarnwick-cli uses --positions LIST PATH...\n"
         "  tarnwick-cli translate [--out DIR] [--namespace NS] [--package PK] [--runtime] [--main MODULE] PATH...\n"
         "  tarnwick-cli lsp\n"
         "  tarnwick-cli --help\n"
@@ -54,7 +55,7 @@ namespace
         { "tokens", tokens, {} },
         { "tree", tree, {} },
         { "outline", outline, {} },
-        { "uses", uses, {} },
+        { "uses", uses, { "--positions=" } },
         { "translate", translate, { "--out=", "--namespace=", "--package=", "--runtime", "--main=" } },
         { "lsp", lsp, { "--stdio" } },
     };

@@ -182,6 +182,7 @@ private slots:
     void outlineOfExamples();
     void usesCommand_data();
     void usesCommand();
+    void usesOfPositions();
     void usesInExamples();
 };
 
@@ -572,6 +573,43 @@ void TestBrowse::usesCommand()
     QCOMPARE(r.out, out.replace("%1", root.toUtf8()));
     QFETCH(QByteArray, err);
     QVERIFY2(r.err.contains(err.replace("%1", root.toUtf8())), r.err.constData());
+}
+
+// One load answers a list of positions, each block headed by its position, in the list's order.
+void TestBrowse::usesOfPositions()
+{
+    Fixture f(s_usesFiles);
+    const QString root = f.dir.path();
+    const QString list = root + "/positions";
+    QVERIFY(Test::writeFile(list, QString("lower/M.Mod:4:3\n\n%1/lower/M.Mod:3:1\nstub/C.Mod:3:7\n").arg(root).toUtf8()));
+    const Test::Run r = Test::cli({ "uses", "--positions", list, "." }, root);
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, QString("at %1/lower/M.Mod:4:3\n"
+                            "Variable 'v'\n"
+                            "declared at %1/lower/M.Mod:2:7\n"
+                            "~ M.Mod (4 2)\n"
+                            "= M.Mod (2 1 decl)\n"
+                            "> M.Mod (4 1)\n"
+                            "= M.Mod (5 3)\n"
+                            "= M.Mod (6 1)\n"
+                            "at %1/lower/M.Mod:3:1\n"
+                            "no identifier\n"
+                            "at %1/stub/C.Mod:3:7\n"
+                            "Module 'Out'\n"
+                            "declared nowhere\n"
+                            "= C.Mod (2 1)\n"
+                            "> C.Mod (3 1)\n").arg(root).toUtf8());
+
+    // a list is read whole before the load: one bad line and nothing is loaded
+    QVERIFY(Test::writeFile(list, "lower/M.Mod:4:3\nlower/M.Mod:4\n"));
+    const Test::Run bad = Test::cli({ "uses", "--positions", list, "." }, root);
+    QCOMPARE(bad.status, 2);
+    QVERIFY(bad.out.isEmpty());
+    QVERIFY2(bad.err.startsWith("tarnwick-cli: invalid position 'lower/M.Mod:4'\n"), bad.err.constData());
+    QVERIFY(Test::writeFile(list, "none.Mod:1:1\n"));
+    QVERIFY(Test::cli({ "uses", "--positions", list, "." }, root).err.startsWith("tarnwick-cli: cannot read none.Mod\n"));
+    QVERIFY(Test::cli({ "uses", "--positions", root + "/nolist", "." }, root).err.startsWith("tarnwick-cli: cannot read "));
+    QCOMPARE(Test::cli({ "uses", "--positions", list }, root).status, 2);
 }
 
 void TestBrowse::usesInExamples()
