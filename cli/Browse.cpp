@@ -74,12 +74,12 @@ int outline(const Args& args)
 {
     if (args.operands.isEmpty())
         return usageError("outline expects at least one PATH");
-    CodeModel model;
     int status;
-    if (!load(model, args.operands, status))
+    CodeModel* model = load(args.operands, status);
+    if (model == nullptr)
         return status;
     NamedThingsMdl mdl;
-    mdl.setCodeModel(&model);
+    mdl.setCodeModel(model);
     QByteArray out;
     writeRows(mdl, QModelIndex(), 0, out);
     writeOut(out);
@@ -145,14 +145,14 @@ namespace
             return usageError(problem);
         if (args.operands.isEmpty())
             return usageError("uses --positions expects at least one PATH");
-        CodeModel model;
         int status;
-        if (!load(model, args.operands, status))
+        const CodeModel* model = load(args.operands, status);
+        if (model == nullptr)
             return status;
         QByteArray out;
         for (const Position& pos : positions)
         {
-            const QByteArray rows = usesAt(model, pos);
+            const QByteArray rows = usesAt(*model, pos);
             out += "at " + pos.file.toUtf8() + ':' + QByteArray::number(pos.line) + ':'
                    + QByteArray::number(pos.column) + '\n' + (rows.isEmpty() ? QByteArray("no identifier\n") : rows);
             if (out.size() > 1 << 16)
@@ -177,11 +177,11 @@ int uses(const Args& args)
     const QString problem = shownPosition(operands.first(), pos);
     if (!problem.isEmpty())
         return usageError(problem);
-    CodeModel model;
     int status;
-    if (!load(model, operands.mid(1), status))
+    const CodeModel* model = load(operands.mid(1), status);
+    if (model == nullptr)
         return status;
-    const QByteArray rows = usesAt(model, pos);
+    const QByteArray rows = usesAt(*model, pos);
     if (rows.isEmpty())
     {
         writeErr("no identifier at " + operands.first().toUtf8() + '\n');

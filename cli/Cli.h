@@ -31,9 +31,11 @@ namespace Ob
         int usageError(const QString& line);
         // Log lines are the result of check and translate, a side channel of the others.
         void logToStdout(bool on);
-        // Loads PATHs as the window does. False (with status the usage error) when they hold
-        // no source; else status tells whether the load recorded an error.
-        bool load(CodeModel& model, const QStringList& paths, int& status);
+        // Loads PATHs as the window does. Null (with status the usage error) when they hold no
+        // source; else status tells whether the load recorded an error. The model lives until
+        // the process ends, which gives its memory back at once: freeing millions of tree nodes
+        // and names one by one would take seconds.
+        CodeModel* load(const QStringList& paths, int& status);
 
         int check(const Args& args);
         int tokens(const Args& args);

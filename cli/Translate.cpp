@@ -121,17 +121,17 @@ int translate(const Args& args)
     if (!problem.isEmpty())
         return usageError(problem);
     logToStdout(true);
-    CodeModel model;
     int status;
-    if (!load(model, o.paths, status))
+    CodeModel* model = load(o.paths, status);
+    if (model == nullptr)
         return status;
     qDebug() << "generating C++ files...";
-    CppGen gen(&model);
+    CppGen gen(model);
     gen.translate(o.out, o.nameSpace, o.package);
-    const bool runtimeWritten = !o.runtime || writeRuntime(o, model);
-    const bool mainWritten = o.mainModule.isEmpty() || writeMain(o, model);
+    const bool runtimeWritten = !o.runtime || writeRuntime(o, *model);
+    const bool mainWritten = o.mainModule.isEmpty() || writeMain(o, *model);
     qDebug() << "finished";
-    return model.getErrs()->errorCount() == 0 && runtimeWritten && mainWritten ? Ok : Failed;
+    return model->getErrs()->errorCount() == 0 && runtimeWritten && mainWritten ? Ok : Failed;
 }
 
 }
