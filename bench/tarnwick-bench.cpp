@@ -42,7 +42,7 @@ namespace
         "  tarnwick-bench lsp TARNWICK_CLI DIR [RUNS]\n"
         "  tarnwick-bench hostile TARNWICK_CLI [INPUT...]\n";
 
-    // The model driver reads its files through the scanner in pieces of this size.
+    // Reading the files alone, in pieces of this size.
     const qint64 ReadChunk = 64 * 1024;
 
     struct Counts
@@ -123,9 +123,10 @@ namespace
         Ob::Errors errs(nullptr, true);
         qint64 tokens = 0;
         eachScanner(files, c, errs, [&](Ob::Lexer& lex, QFile& file) {
+            Ob::Lexeme t;
             for (;;)
             {
-                const Ob::Token t = lex.nextToken();
+                lex.nextLexeme(t); // as the parser takes them
                 if (t.type == Ob::Tok_Eof)
                 {
                     c.lines += t.line;

@@ -1,9 +1,6 @@
 #include "lexer/Lexer.h"
 #include "lexer/Errors.h"
-#include <QBuffer>
 #include <QFile>
-#include <cstring>
-#include <vector>
 #include <cstring>
 
 namespace Ob
@@ -11,8 +8,6 @@ namespace Ob
 
 namespace
 {
-    const int ChunkSize = 64 * 1024;
-
     struct CharClass
     {
         bool identPart[256];
@@ -28,75 +23,7 @@ namespace
     inline bool isHexDigit(char c) { return isDigit(c) || (c >= 'A' && c <= 'F'); }
     inline bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
     inline bool isWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-    inline char byteAt(const QByteArray& b, int i) { return i < b.size() ? b[i] : 0; }
     inline quint16 clamp16(int v) { return quint16(qBound(0, v, 0xffff)); }
-
-    // Open addressing over the interned texts; lookups take the bytes where they lie, so a
-    // text that is there already costs no allocation.
-    class InternTable
-    {
-    public:
-        QByteArray intern(const char* data, int len)
-        {
-            if (d_used * 2 >= int(d_slots.size()))
-                grow();
-            const uint hash = qHashBits(data, size_t(len)) | 1; // 0 marks a free slot
-            const uint mask = uint(d_slots.size() - 1);
-            for (uint i = home(hash);; i = (i + 1) & mask)
-            {
-                Slot& slot = d_slots[i];
-                if (slot.hash == 0)
-                {
-                    slot.hash = hash;
-                    slot.text = QByteArray(data, len);
-                    d_used++;
-                    return slot.text;
-                }
-                if (slot.hash == hash && slot.text.size() == len && std::memcmp(slot.text.constData(), data, size_t(len)) == 0)
-                    return slot.text;
-            }
-        }
-    private:
-        struct Slot
-        {
-            uint hash = 0;
-            QByteArray text;
-        };
-        // The hash's low bits cluster; multiplying spreads them into the high bits taken here.
-        uint home(uint hash) const
-        {
-            return (hash * 0x9E3779B1u) >> d_shift;
-        }
-        void grow()
-        {
-            std::vector<Slot> old(qMax<size_t>(1024, d_slots.size() * 2));
-            old.swap(d_slots);
-            d_shift = 32 - uint(qCountTrailingZeroBits(uint(d_slots.size())));
-            const uint mask = uint(d_slots.size() - 1);
-            for (Slot& s : old)
-                if (s.hash != 0)
-                {
-                    uint i = home(s.hash);
-                    while (d_slots[i].hash != 0)
-                        i = (i + 1) & mask;
-                    d_slots[i] = std::move(s);
-                }
-        }
-        std::vector<Slot> d_slots;
-        uint d_shift = 32;
-        int d_used = 0;
-    };
-
-    InternTable& internTable()
-    {
-        static InternTable table;
-        return table;
-    }
-
-    QByteArray intern(const char* data, int len)
-    {
-        return len == 0 ? QByteArray() : internTable().intern(data, len);
-    }
 }
 
 bool continuesIdent(char c)
@@ -108,12 +35,11 @@ QByteArray internSymbol(const QByteArray& text)
 {
     if (text.isEmpty())
         return text;
-    return internTable().intern(text.constData(), text.size());
+    return symbolText(intern(text));
 }
 
-void scanCommentBrackets(const QByteArray& text, int& pos, int& level)
+void scanCommentBrackets(const char* text, int n, int& pos, int& level)
 {
-    const int n = text.size();
     while (pos < n)
     {
         const char c = text[pos];
@@ -135,57 +61,106 @@ void scanCommentBrackets(const QByteArray& text, int& pos, int& level)
     }
 }
 
+void scanCommentBrackets(const QByteArray& text, int& pos, int& level)
+{
+    scanCommentBrackets(text.constData(), text.size(), pos, level);
+}
+
 Lexer::Lexer(QObject* parent) : QObject(parent)
 {
+}
+
+void Lexer::setText(const QByteArray& text, const QString& sourcePath)
+{
+    d_text = text;
+    d_hasCR = std::memchr(text.constData(), '\r', size_t(text.size())) != nullptr;
+    d_next = 0;
+    d_line = "";
+    d_lineLength = 0;
+    d_buffer.clear();
+    d_bufferHead = 0;
+    d_pending.clear();
+    d_lineNr = 0;
+    d_colNr = 0;
+    d_sourcePath = sourcePath;
+    d_hasInput = true;
+    d_ended = false;
 }
 
 void Lexer::setStream(QIODevice* device, const QString& sourcePath)
 {
     if (device == nullptr)
-    {
         setStream(sourcePath);
-        return;
-    }
-    d_in = device;
-    d_lineNr = 0;
-    d_colNr = 0;
-    d_sourcePath = sourcePath;
-    d_line.clear();
-    d_buffer.clear();
-    d_pending.clear();
-    d_chunk.clear();
-    d_chunkPos = 0;
-    d_ended = false;
+    else
+        setText(device->readAll(), sourcePath);
 }
 
 bool Lexer::setStream(const QString& sourcePath)
 {
-    QFile* file = new QFile(sourcePath, this);
-    if (!file->open(QIODevice::ReadOnly))
+    QFile file(sourcePath);
+    if (!file.open(QIODevice::ReadOnly))
     {
         if (d_errors)
             d_errors->error(Errors::Io, sourcePath, 0, 0, tr("cannot open file from path %1").arg(sourcePath));
-        delete file;
         return false;
     }
-    setStream(file, sourcePath);
+    setStream(&file, sourcePath);
     return true;
+}
+
+Token Lexer::toToken(const Lexeme& l) const
+{
+    Token t(l.type, l.line, l.column, l.length, l.bytes());
+    t.sourcePath = d_sourcePath;
+    return t;
+}
+
+void Lexer::nextLexeme(Lexeme& l)
+{
+    do
+    {
+        if (d_bufferHead == d_buffer.size() && d_pending.empty())
+            scan(l);
+        else if (d_bufferHead == d_buffer.size())
+            fetch(l);
+        else
+        {
+            l = std::move(d_buffer[d_bufferHead++]);
+            if (d_bufferHead == d_buffer.size())
+            {
+                d_buffer.clear();
+                d_bufferHead = 0;
+            }
+        }
+    } while (l.type == Tok_Comment && d_ignoreComments);
+}
+
+const Lexeme& Lexer::peek(quint8 n)
+{
+    const size_t want = qMax(int(n), 1);
+    while (d_buffer.size() - d_bufferHead < want)
+    {
+        d_buffer.emplace_back();
+        fetch(d_buffer.back());
+    }
+    return d_buffer[d_bufferHead + want - 1];
+}
+
+quint16 Lexer::peekType(quint8 n)
+{
+    return peek(n).type;
 }
 
 Token Lexer::nextToken()
 {
-    Token t = d_buffer.isEmpty() ? fetch() : d_buffer.takeFirst();
-    while (t.type == Tok_Comment && d_ignoreComments)
-        t = d_buffer.isEmpty() ? fetch() : d_buffer.takeFirst();
-    return t;
+    Lexeme l;
+    nextLexeme(l);
+    return toToken(l);
 }
 
 Token Lexer::peekToken(quint8 n)
 {
-    const int want = qMax(int(n), 1);
-    while (d_buffer.size() < want)
-        d_buffer.append(fetch());
-    return d_buffer[want - 1];
+    return toToken(peek(n));
 }
 
 QList<Token> Lexer::tokens(const QString& code)
@@ -195,32 +170,84 @@ QList<Token> Lexer::tokens(const QString& code)
 
 QList<Token> Lexer::tokens(const QByteArray& code, const QString& sourcePath)
 {
-    QBuffer in;
-    in.setData(code);
-    in.open(QIODevice::ReadOnly);
-    setStream(&in, sourcePath);
+    setText(code, sourcePath);
     QList<Token> res;
     for (Token t = nextToken(); t.isValid(); t = nextToken())
         res.append(t);
-    d_in = nullptr; // the buffer dies here
+    endInput();
+    d_ended = false; // the scanner has no input any more
     return res;
 }
 
-Token Lexer::fetch()
+void Lexer::fetch(Lexeme& l)
 {
-    return d_pending.isEmpty() ? scan() : d_pending.takeFirst();
+    if (Q_LIKELY(d_pending.empty()))
+    {
+        scan(l);
+        return;
+    }
+    l = std::move(d_pending.front());
+    d_pending.erase(d_pending.begin());
 }
 
-Token Lexer::scan()
+// Most tokens are names and symbols on a line already read: those are made here in place.
+void Lexer::scan(Lexeme& l)
 {
-    if (d_in == nullptr && !d_ended)
-        return make(Tok_Eof, 1, QByteArray());
-    skipWhiteSpace();
-    while (d_colNr >= d_line.size())
+    if (!l.text.isNull())
+        l.text = QByteArray();
+    l.symbol = 0;
+    const char* p = d_line + d_colNr;
+    const char* end = d_line + d_lineLength;
+    while (p < end && isWhite(*p))
+        p++;
+    d_colNr = int(p - d_line);
+    if (Q_UNLIKELY(p >= end))
+    {
+        l = scanAfterLineEnd();
+        return;
+    }
+    const char c = *p;
+    l.line = d_lineNr;
+    l.column = quint16(d_colNr + 1);
+    if (isLetter(c))
+    {
+        uint hash = symbolHash(SymbolHashStart, c);
+        const char* q = p + 1;
+        while (q < end && s_class.identPart[uchar(*q)])
+            hash = symbolHash(hash, *q++);
+        const int n = int(q - p);
+        d_colNr += n;
+        l.length = quint16(n);
+        l.type = c <= 'Z' ? keywordType(p, n) : Tok_Invalid;
+        if (l.type == Tok_Invalid)
+        {
+            l.type = Tok_ident;
+            l.symbol = intern(hash, p, n);
+        }
+        return;
+    }
+    int len = 0;
+    const TokenType t = punctuationType(c, p + 1 < end ? p[1] : 0, len);
+    if (t != Tok_Invalid && t != Tok_Latt)
+    {
+        l.type = t;
+        l.length = quint16(len);
+        l.symbol = punctuationSymbol(t);
+        d_colNr += len;
+        return;
+    }
+    l = scanOther(c, t);
+}
+
+Lexeme Lexer::scanAfterLineEnd()
+{
+    if (!d_hasInput && !d_ended)
+        return make(Tok_Eof, 1);
+    while (d_colNr >= d_lineLength)
     {
         if (atEnd())
         {
-            finishInput();
+            endInput();
             return makeAt(Tok_Eof, d_lineNr, d_colNr + 1, 0, QByteArray());
         }
         nextLine();
@@ -228,74 +255,96 @@ Token Lexer::scan()
             return longLineToken();
         skipWhiteSpace();
     }
-    const char c = d_line[d_colNr];
+    Lexeme l;
+    scan(l);
+    return l;
+}
+
+Lexeme Lexer::scanOther(char c, TokenType punctuation)
+{
     if (c == '"')
         return string();
     if (c == '$')
         return hexString();
-    if (isLetter(c))
-        return ident();
     if (isDigit(c))
         return number();
-    int pos = d_colNr;
-    const TokenType t = matchFixedToken(d_line, &pos);
-    if (t == Tok_Latt)
+    if (punctuation == Tok_Latt)
         return comment();
-    if (t != Tok_Invalid)
-        return makeSymbol(t, pos - d_colNr);
     const QString msg = QString("unexpected character '%1' %2").arg(QChar(QLatin1Char(c))).arg(int(qint8(c)));
     return make(Tok_Invalid, 1, msg.toUtf8());
 }
 
-Token Lexer::makeAt(quint16 type, int line, int column, int len, const QByteArray& text) const
+Lexeme Lexer::makeAt(quint16 type, int line, int column, int len, const QByteArray& text) const
 {
-    Token t(type, line, clamp16(column), clamp16(len), text);
-    t.sourcePath = d_sourcePath;
-    return t;
+    Lexeme l;
+    l.type = type;
+    l.line = line;
+    l.column = clamp16(column);
+    l.length = clamp16(len);
+    l.text = text;
+    return l;
 }
 
-Token Lexer::make(quint16 type, int len, const QByteArray& text)
+Lexeme Lexer::make(quint16 type, int len, const QByteArray& text)
 {
-    Token t = makeAt(type, d_lineNr, d_colNr + 1, len, text);
+    Lexeme l = makeAt(type, d_lineNr, d_colNr + 1, len, text);
     d_colNr += len;
     if (type == Tok_Invalid)
-        reportInvalid(t);
-    return t;
+        reportInvalid(l);
+    return l;
 }
 
 // A token whose text is the len bytes at the column, interned.
-Token Lexer::makeSymbol(quint16 type, int len)
+Lexeme Lexer::makeSymbol(quint16 type, int len)
 {
-    Token t = makeAt(type, d_lineNr, d_colNr + 1, len, intern(d_line.constData() + d_colNr, len));
+    Lexeme l;
+    l.type = type;
+    l.line = d_lineNr;
+    l.column = clamp16(d_colNr + 1);
+    l.length = clamp16(len);
+    l.symbol = intern(d_line + d_colNr, len);
     d_colNr += len;
-    return t;
+    return l;
 }
 
-void Lexer::reportInvalid(const Token& t) const
+namespace
+{
+    // The text of a punctuation token is its display text: interned once for all.
+    struct PunctuationSymbols
+    {
+        Symbol of[Tok_Keywords_];
+        PunctuationSymbols()
+        {
+            for (int t = 0; t < Tok_Keywords_; t++)
+                of[t] = isLiteral(quint16(t)) ? intern(tokenText(quint16(t)), int(std::strlen(tokenText(quint16(t))))) : 0;
+        }
+    };
+}
+
+namespace
+{
+    const PunctuationSymbols s_punctuation;
+}
+
+Symbol Lexer::punctuationSymbol(TokenType t)
+{
+    return s_punctuation.of[t];
+}
+
+void Lexer::reportInvalid(const Lexeme& l) const
 {
     if (d_errors)
-        d_errors->error(Errors::Syntax, t, QString::fromUtf8(t.text.constData(), t.text.size())); // NULs too
+        d_errors->error(Errors::Syntax, d_sourcePath, l.line, l.column,
+                        QString::fromUtf8(l.text.constData(), l.text.size())); // NULs too
 }
 
-Token Lexer::ident()
+Lexeme Lexer::number()
 {
-    int n = 1;
-    while (d_colNr + n < d_line.size() && continuesIdent(d_line[d_colNr + n]))
-        n++;
-    const TokenType keyword = keywordType(d_line.constData() + d_colNr, n);
-    if (keyword != Tok_Invalid)
-        return make(keyword, n, QByteArray());
-    return makeSymbol(Tok_ident, n);
-}
-
-Token Lexer::number()
-{
-    const QByteArray& l = d_line;
     int n = d_colNr + 1;
-    while (isHexDigit(byteAt(l, n)))
+    while (isHexDigit(at(n)))
         n++;
     quint16 type = Tok_integer;
-    const char c = byteAt(l, n);
+    const char c = at(n);
     if (c == 'H')
         n++;
     else if (c == 'X')
@@ -303,125 +352,129 @@ Token Lexer::number()
         type = Tok_hexchar;
         n++;
     }
-    else if (c == '.' && byteAt(l, n + 1) != '.') // 1..9 is a range, not the real 1.
+    else if (c == '.' && at(n + 1) != '.') // 1..9 is a range, not the real 1.
     {
         type = Tok_real;
         n++;
-        while (isDigit(byteAt(l, n)))
+        while (isDigit(at(n)))
             n++;
-        if (byteAt(l, n) == 'E')
+        if (at(n) == 'E')
         {
             n++;
-            if (byteAt(l, n) == '+' || byteAt(l, n) == '-')
+            if (at(n) == '+' || at(n) == '-')
                 n++;
-            if (!isDigit(byteAt(l, n)))
+            if (!isDigit(at(n)))
                 return make(Tok_Invalid, n - d_colNr, "invalid real");
-            while (isDigit(byteAt(l, n)))
+            while (isDigit(at(n)))
                 n++;
         }
     }
     return makeSymbol(type, n - d_colNr);
 }
 
-Token Lexer::string()
+Lexeme Lexer::string()
 {
     int n = d_colNr + 1;
-    while (n < d_line.size() && d_line[n] != '"' && d_line[n] != '\0')
+    while (n < d_lineLength && d_line[n] != '"' && d_line[n] != '\0')
         n++;
-    if (n < d_line.size() && d_line[n] == '"')
-    {
+    if (n < d_lineLength && d_line[n] == '"')
         return makeSymbol(Tok_string, n - d_colNr + 1);
-    }
-    return make(Tok_Invalid, d_line.size() - d_colNr + 1, "non-terminated string");
+    return make(Tok_Invalid, d_lineLength - d_colNr + 1, "non-terminated string");
 }
 
-Token Lexer::hexString()
+namespace
+{
+    int indexOf(const char* line, int length, char c, int from)
+    {
+        const void* p = from < length ? std::memchr(line + from, c, size_t(length - from)) : nullptr;
+        return p ? int(static_cast<const char*>(p) - line) : -1;
+    }
+}
+
+Lexeme Lexer::hexString()
 {
     const int startLine = d_lineNr;
     const int startCol = d_colNr;
     QByteArray text;
-    int p = d_line.indexOf('$', d_colNr + 1);
+    int p = indexOf(d_line, d_lineLength, '$', d_colNr + 1);
     while (p < 0)
     {
         if (atEnd())
         {
-            d_colNr = d_line.size();
+            d_colNr = d_lineLength;
             return makeAt(Tok_Invalid, startLine, startCol + 1, text.size(),
                           tr("non-terminated hexadecimal string").toLatin1());
         }
         if (!text.isEmpty())
             text += '\n';
-        text += d_line.mid(d_colNr);
+        text.append(d_line + d_colNr, d_lineLength - d_colNr);
         nextLine();
         if (d_longLine)
-            d_pending.append(longLineToken());
-        p = d_line.indexOf('$');
+            d_pending.push_back(longLineToken());
+        p = indexOf(d_line, d_lineLength, '$', 0);
     }
     if (!text.isEmpty())
         text += '\n';
-    text += d_line.mid(d_colNr, p - d_colNr + 1);
+    text.append(d_line + d_colNr, p - d_colNr + 1);
     d_colNr = p + 1;
     bool ok = true;
     for (int i = 1; i < text.size() - 1 && ok; i++)
         ok = isHexDigit(text[i]) || isWhite(text[i]);
-    if (ok)
-        return makeAt(Tok_hexstring, startLine, startCol + 1, text.size(), text);
-    return makeAt(Tok_Invalid, startLine, startCol + 1, text.size(), "invalid hexadecimal string");
+    if (!ok)
+        return makeAt(Tok_Invalid, startLine, startCol + 1, text.size(), "invalid hexadecimal string");
+    Lexeme l = makeAt(Tok_hexstring, startLine, startCol + 1, text.size(), QByteArray());
+    l.symbol = intern(text);
+    return l;
 }
 
-Token Lexer::comment()
+Lexeme Lexer::comment()
 {
     const int startLine = d_lineNr;
     const int startCol = d_colNr;
     int pos = d_colNr;
     int level = 0;
-    scanCommentBrackets(d_line, pos, level);
-    QByteArray text = d_line.mid(d_colNr, pos - d_colNr);
+    scanCommentBrackets(d_line, d_lineLength, pos, level);
+    QByteArray text(d_line + d_colNr, pos - d_colNr);
     while (level > 0 && !atEnd())
     {
         nextLine();
         if (d_longLine)
-            d_pending.append(longLineToken());
+            d_pending.push_back(longLineToken());
         pos = 0;
-        scanCommentBrackets(d_line, pos, level);
+        scanCommentBrackets(d_line, d_lineLength, pos, level);
         if (!text.isEmpty())
             text += '\n';
-        text += d_line.left(pos);
+        text.append(d_line, pos);
     }
     if (d_packComments && level > 0)
     {
-        d_colNr = d_line.size();
-        const Token t = makeAt(Tok_Invalid, startLine, startCol + 1, text.size(),
-                               tr("non-terminated comment").toLatin1());
-        reportInvalid(t);
-        return t;
+        d_colNr = d_lineLength;
+        const Lexeme l = makeAt(Tok_Invalid, startLine, startCol + 1, text.size(),
+                                tr("non-terminated comment").toLatin1());
+        reportInvalid(l);
+        return l;
     }
-    const Token t = makeAt(d_packComments ? Tok_Comment : Tok_Latt, startLine, startCol + 1, text.size(), text);
+    const Lexeme l = makeAt(d_packComments ? Tok_Comment : Tok_Latt, startLine, startCol + 1, text.size(), text);
     d_colNr = pos;
     if (!d_packComments && level <= 0)
-        d_pending.append(makeAt(Tok_Ratt, d_lineNr, pos - 1, 2, QByteArray()));
-    return t;
+        d_pending.push_back(makeAt(Tok_Ratt, d_lineNr, pos - 1, 2, QByteArray()));
+    return l;
 }
 
-Token Lexer::longLineToken()
+Lexeme Lexer::longLineToken()
 {
-    const Token t = makeAt(Tok_Invalid, d_lineNr, 1, 0,
-                           QString("line %1 is %2 bytes long, more than the %3 supported; its text is skipped")
-                           .arg(d_lineNr).arg(d_longLine).arg(int(MaxLineLength)).toUtf8());
+    const Lexeme l = makeAt(Tok_Invalid, d_lineNr, 1, 0,
+                            QString("line %1 is %2 bytes long, more than the %3 supported; its text is skipped")
+                            .arg(d_lineNr).arg(d_longLine).arg(int(MaxLineLength)).toUtf8());
     d_longLine = 0;
-    reportInvalid(t);
-    return t;
+    reportInvalid(l);
+    return l;
 }
 
 void Lexer::skipWhiteSpace()
 {
-    while (d_colNr < d_line.size() && isWhite(d_line[d_colNr]))
+    while (d_colNr < d_lineLength && isWhite(d_line[d_colNr]))
         d_colNr++;
-}
-
-bool Lexer::atEnd() const
-{
-    return d_in == nullptr || (d_chunkPos >= d_chunk.size() && d_in->atEnd());
 }
 
 // Ends a line at LF, CR LF or a lone CR; a final byte 21 of an unterminated last line goes too.
@@ -429,70 +482,46 @@ void Lexer::nextLine()
 {
     d_lineNr++;
     d_colNr = 0;
-    bool terminated = false;
-    const bool tooLong = readRawLine(terminated);
-    if (tooLong)
-        d_line.clear();
-    else if (!terminated && d_line.endsWith(char(21)))
-        d_line.chop(1);
+    const char* start = d_text.constData() + d_next;
+    const char* end = d_text.constData() + d_text.size();
+    const char* p = start;
+    if (d_hasCR)
+        while (p < end && *p != '\n' && *p != '\r')
+            p++;
+    else
+    {
+        p = static_cast<const char*>(std::memchr(start, '\n', size_t(end - start)));
+        if (p == nullptr)
+            p = end;
+    }
+    const int n = int(p - start);
+    const bool terminated = p < end;
+    d_next += n;
+    if (terminated)
+    {
+        d_next++;
+        if (*p == '\r' && p + 1 < end && p[1] == '\n')
+            d_next++;
+    }
+    d_line = start;
+    d_lineLength = n;
+    if (n > MaxLineLength)
+    {
+        d_longLine = n;
+        d_lineLength = 0;
+    }
+    else if (!terminated && n > 0 && start[n - 1] == char(21))
+        d_lineLength--;
 }
 
-// Reads into d_line; returns true (with d_longLine set) when the line exceeded the limit.
-bool Lexer::readRawLine(bool& terminated)
+// Only the position stays: every later token is the end at the same place.
+void Lexer::endInput()
 {
-    d_line.clear();
-    qint64 total = 0;
-    while (d_chunkPos < d_chunk.size() || fillChunk())
-    {
-        const char* start = d_chunk.constData() + d_chunkPos;
-        const int avail = d_chunk.size() - d_chunkPos;
-        const char* end = start;
-        const char* stop = start + avail;
-        while (end < stop && *end != '\n' && *end != '\r')
-            end++;
-        const int n = int(end - start);
-        if (total + n <= MaxLineLength)
-            d_line.append(start, n);
-        total += n;
-        d_chunkPos += n;
-        if (end < stop)
-        {
-            const char term = *end;
-            d_chunkPos++;
-            if (term == '\r' && (d_chunkPos < d_chunk.size() || fillChunk()) && d_chunk[d_chunkPos] == '\n')
-                d_chunkPos++;
-            terminated = true;
-            break;
-        }
-    }
-    if (total > MaxLineLength)
-    {
-        d_longLine = int(qMin<qint64>(total, INT_MAX));
-        return true;
-    }
-    return false;
-}
-
-bool Lexer::fillChunk()
-{
-    if (d_in == nullptr || d_in->atEnd())
-        return false;
-    d_chunk = d_in->read(ChunkSize);
-    d_chunkPos = 0;
-    return !d_chunk.isEmpty();
-}
-
-void Lexer::finishInput()
-{
-    if (d_in && d_in->parent() == this)
-    {
-        d_in->close();
-        d_in->deleteLater();
-    }
-    d_in = nullptr;
+    d_text.clear();
+    d_line = "";
+    d_lineLength = 0;
+    d_hasInput = false;
     d_ended = true;
-    d_chunk.clear();
-    d_chunkPos = 0;
 }
 
 }

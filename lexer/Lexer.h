@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QList>
+#include <vector>
 #include "lexer/Token.h"
 
 class QIODevice;
@@ -22,49 +23,62 @@ namespace Ob
 
         explicit Lexer(QObject* parent = nullptr);
 
+        // The device is read to its end at once.
         void setStream(QIODevice* device, const QString& sourcePath);
         bool setStream(const QString& sourcePath);
+        // The whole source at once.
+        void setText(const QByteArray& text, const QString& sourcePath);
         void setErrors(Errors* errors) { d_errors = errors; }
         void setIgnoreComments(bool on) { d_ignoreComments = on; }
         void setPackComments(bool on) { d_packComments = on; }
+        const QString& sourcePath() const { return d_sourcePath; }
 
         Token nextToken();
         Token peekToken(quint8 n = 1);
+        // The same tokens as lexemes, for the parser.
+        void nextLexeme(Lexeme& l);
+        quint16 peekType(quint8 n = 1);
 
         QList<Token> tokens(const QString& code);
         QList<Token> tokens(const QByteArray& code, const QString& sourcePath = QString());
 
     private:
-        Token fetch();
-        Token scan();
-        Token make(quint16 type, int len, const QByteArray& text);
-        Token makeSymbol(quint16 type, int len);
-        Token makeAt(quint16 type, int line, int column, int len, const QByteArray& text) const;
-        Token ident();
-        Token number();
-        Token string();
-        Token hexString();
-        Token comment();
-        Token longLineToken();
-        void reportInvalid(const Token& t) const;
+        Token toToken(const Lexeme& l) const;
+        const Lexeme& peek(quint8 n);
+        void fetch(Lexeme& l);
+        void scan(Lexeme& l);
+        Lexeme scanAfterLineEnd();
+        Lexeme scanOther(char c, TokenType punctuation);
+        static Symbol punctuationSymbol(TokenType t);
+        Lexeme make(quint16 type, int len, const QByteArray& text = QByteArray());
+        Lexeme makeSymbol(quint16 type, int len);
+        Lexeme makeAt(quint16 type, int line, int column, int len, const QByteArray& text) const;
+        Lexeme number();
+        Lexeme string();
+        Lexeme hexString();
+        Lexeme comment();
+        Lexeme longLineToken();
+        void reportInvalid(const Lexeme& t) const;
         void skipWhiteSpace();
-        bool atEnd() const;
+        bool atEnd() const { return !d_hasInput || d_next >= d_text.size(); }
+        char at(int i) const { return i < d_lineLength ? d_line[i] : 0; }
         void nextLine();
-        bool readRawLine(bool& terminated);
-        bool fillChunk();
-        void finishInput();
+        void endInput();
 
-        QIODevice* d_in = nullptr;
         Errors* d_errors = nullptr;
+        QByteArray d_text;       // the whole input
+        int d_next = 0;          // where the line after the current one starts in d_text
+        const char* d_line = ""; // the current line without its terminator
+        int d_lineLength = 0;
         int d_lineNr = 0;
         int d_colNr = 0;
+        int d_longLine = 0;      // length of a line just skipped for being too long
         QString d_sourcePath;
-        QByteArray d_line;
-        QList<Token> d_buffer;  // peeked, not yet delivered
-        QList<Token> d_pending; // scanned together with the token before them
-        QByteArray d_chunk;     // bytes read ahead from the device
-        int d_chunkPos = 0;
-        int d_longLine = 0;     // length of a line just skipped for being too long
+        std::vector<Lexeme> d_buffer;  // peeked, not yet delivered, from d_bufferHead on
+        size_t d_bufferHead = 0;
+        std::vector<Lexeme> d_pending; // scanned together with the token before them
+        bool d_hasCR = false;    // whether a line may end in a CR: else the search is for LF alone
+        bool d_hasInput = false;
         bool d_ended = false;
         bool d_ignoreComments = true;
         bool d_packComments = true;
@@ -79,6 +93,7 @@ namespace Ob
     // Follows "(*" and "*)" in text from pos, adjusting level; stops after the closing
     // bracket that brings level to 0 or below, or at the end of the text.
     void scanCommentBrackets(const QByteArray& text, int& pos, int& level);
+    void scanCommentBrackets(const char* text, int length, int& pos, int& level);
 }
 
 #endif

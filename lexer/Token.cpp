@@ -47,49 +47,53 @@ namespace
         return pos + n <= b.size() && std::memcmp(b.constData() + pos, word, size_t(n)) == 0;
     }
 
-    TokenType matchPunctuation(char c, char next, int& len)
-    {
-        len = 1;
-        switch (c)
-        {
-        case '#': return Tok_Hash;
-        case '&': return Tok_Amp;
-        case ')': return Tok_Rpar;
-        case '+': return Tok_Plus;
-        case ',': return Tok_Comma;
-        case '-': return Tok_Minus;
-        case '/': return Tok_Slash;
-        case ';': return Tok_Semi;
-        case '=': return Tok_Eq;
-        case '[': return Tok_Lbrack;
-        case ']': return Tok_Rbrack;
-        case '^': return Tok_Hat;
-        case '{': return Tok_Lbrace;
-        case '|': return Tok_Bar;
-        case '}': return Tok_Rbrace;
-        case '~': return Tok_Tilde;
-        default: break;
-        }
-        struct Pair { char first, second; TokenType one, two; };
-        static const Pair pairs[] = {
-            { '(', '*', Tok_Lpar, Tok_Latt }, { '*', ')', Tok_Star, Tok_Ratt },
-            { '.', '.', Tok_Dot, Tok_2Dot }, { ':', '=', Tok_Colon, Tok_ColonEq },
-            { '<', '=', Tok_Lt, Tok_Leq }, { '>', '=', Tok_Gt, Tok_Geq },
-        };
-        for (const Pair& p : pairs)
-            if (c == p.first)
-            {
-                if (next == p.second)
-                {
-                    len = 2;
-                    return p.two;
-                }
-                return p.one;
-            }
-        len = 0;
-        return Tok_Invalid;
-    }
+}
 
+TokenType punctuationType(char c, char next, int& len)
+{
+    len = 1;
+    switch (c)
+    {
+    case '#': return Tok_Hash;
+    case '&': return Tok_Amp;
+    case ')': return Tok_Rpar;
+    case '+': return Tok_Plus;
+    case ',': return Tok_Comma;
+    case '-': return Tok_Minus;
+    case '/': return Tok_Slash;
+    case ';': return Tok_Semi;
+    case '=': return Tok_Eq;
+    case '[': return Tok_Lbrack;
+    case ']': return Tok_Rbrack;
+    case '^': return Tok_Hat;
+    case '{': return Tok_Lbrace;
+    case '|': return Tok_Bar;
+    case '}': return Tok_Rbrace;
+    case '~': return Tok_Tilde;
+    default: break;
+    }
+    struct Pair { char first, second; TokenType one, two; };
+    static const Pair pairs[] = {
+        { '(', '*', Tok_Lpar, Tok_Latt }, { '*', ')', Tok_Star, Tok_Ratt },
+        { '.', '.', Tok_Dot, Tok_2Dot }, { ':', '=', Tok_Colon, Tok_ColonEq },
+        { '<', '=', Tok_Lt, Tok_Leq }, { '>', '=', Tok_Gt, Tok_Geq },
+    };
+    for (const Pair& p : pairs)
+        if (c == p.first)
+        {
+            if (next == p.second)
+            {
+                len = 2;
+                return p.two;
+            }
+            return p.one;
+        }
+    len = 0;
+    return Tok_Invalid;
+}
+
+namespace
+{
     // No keyword is a prefix of another except MOD of MODULE, where a U commits to MODULE.
     TokenType matchKeyword(const QByteArray& b, int pos, int& len)
     {
@@ -172,7 +176,7 @@ TokenType matchFixedToken(const QByteArray& bytes, int* pos)
 {
     const int start = pos ? *pos : 0;
     int len = 0;
-    TokenType t = matchPunctuation(at(bytes, start), at(bytes, start + 1), len);
+    TokenType t = punctuationType(at(bytes, start), at(bytes, start + 1), len);
     if (t == Tok_Invalid)
         t = matchKeyword(bytes, start, len);
     if (t != Tok_Invalid && pos)

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include "lexer/Symbols.h"
 
 namespace Ob
 {
@@ -48,6 +49,20 @@ namespace Ob
         bool isValid() const { return type != Tok_Eof && type != Tok_Invalid; }
     };
 
+    // A token as the parser takes it: the text of an identifier, a literal or a symbol as its
+    // interned number, without bytes or path; comments and scanner errors carry their bytes.
+    struct Lexeme
+    {
+        quint16 type = Tok_Invalid;
+        quint16 column = 0;
+        quint16 length = 0;
+        qint32 line = 0;
+        Symbol symbol = 0;
+        QByteArray text; // of Tok_Comment, Tok_Latt and Tok_Invalid
+
+        QByteArray bytes() const { return symbol ? symbolText(symbol) : text; }
+    };
+
     const char* tokenName(quint16 type);
     const char* tokenText(quint16 type);
     bool isLiteral(quint16 type);
@@ -59,6 +74,10 @@ namespace Ob
 
     // The keyword whose text is exactly these bytes, else Tok_Invalid.
     TokenType keywordType(const char* bytes, int length);
+
+    // The punctuation token that starts with c, followed by next, and its length; Tok_Invalid
+    // (length 0) when c starts none.
+    TokenType punctuationType(char c, char next, int& length);
 }
 
 #endif

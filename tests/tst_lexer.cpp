@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <thread>
 
 using namespace Ob;
 
@@ -62,6 +63,7 @@ private slots:
     void scannerReports();
     void cannotOpen();
     void internShares();
+    void symbolsAcrossThreads();
     void arbitraryBytes();
     void errorsCollector();
     void errorsPrinting();
@@ -335,6 +337,41 @@ void TestLexer::internShares()
     const QList<Token> toks = Lexer().tokens(QString("sharedName sharedName"));
     QCOMPARE(toks[0].text.constData(), a.constData());
     QCOMPARE(toks[1].text.constData(), a.constData());
+}
+
+// Threads that intern the same texts at once get the same numbers, and each number its bytes.
+void TestLexer::symbolsAcrossThreads()
+{
+    QCOMPARE(intern(QByteArray()), Symbol(0));
+    QVERIFY(symbolText(0).isEmpty());
+    QCOMPARE(findSymbol("neverInternedAnywhere"), Symbol(0));
+    const Symbol known = intern(QByteArray("knownName"));
+    QCOMPARE(findSymbol("knownName"), known);
+    QCOMPARE(symbolText(known), QByteArray("knownName"));
+
+    const int texts = 20000;
+    std::vector<std::vector<Symbol>> got(4);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < got.size(); t++)
+        threads.emplace_back([&got, t, texts] {
+            for (int i = 0; i < texts; i++)
+            {
+                const int n = int(t % 2 ? texts - 1 - i : i); // the other way round on every other thread
+                got[t].push_back(intern(QByteArray("name") + QByteArray::number(n)));
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    QSet<Symbol> distinct;
+    for (int i = 0; i < texts; i++)
+    {
+        const Symbol s = got[0][size_t(i)];
+        QCOMPARE(got[1][size_t(texts - 1 - i)], s);
+        QCOMPARE(got[2][size_t(i)], s);
+        QCOMPARE(symbolText(s), QByteArray("name") + QByteArray::number(i));
+        distinct.insert(s);
+    }
+    QCOMPARE(distinct.size(), texts);
 }
 
 void TestLexer::arbitraryBytes()
