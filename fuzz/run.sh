@@ -37,9 +37,11 @@ sources() {
     find "$root/examples" "$root/../shared/corpus" \( -iname '*.mod' -o -iname '*.obn' \) \
         -type f -size -64k 2>/dev/null | sort
 }
+# Each run makes its own, so that runs of different targets may go on side by side.
+seeds="$build/seeds.$$"
+trap 'rm -rf "$seeds"' EXIT
 make_seeds() {
-    local dir="$build/seeds" n=0 f group
-    rm -rf "$dir"
+    local dir="$seeds" n=0 f group
     mkdir -p "$dir/single" "$dir/joined"
     while IFS= read -r f; do
         n=$((n + 1))
@@ -64,14 +66,14 @@ for t in "${targets[@]}"; do
     work="$build/work/$t"
     log="$build/fuzz-$t.log"
     mkdir -p "$corpus" "$crashes" "$work"
-    seeds=("$build/seeds/single")
-    [ "$t" = load ] && seeds+=("$build/seeds/joined")
+    inputs=("$seeds/single")
+    [ "$t" = load ] && inputs+=("$seeds/joined")
     flags=(-dict="$root/fuzz/oberon.dict" -max_len="$(max_len "$t")" -timeout=20 -rss_limit_mb=2048
            -max_total_time="$seconds" -artifact_prefix="$crashes/" -print_final_stats=1)
     # In fork mode libFuzzer would pass over hangs and memory exhaustion unless told not to.
     [ "$workers" -gt 1 ] && flags+=(-fork="$workers" -ignore_crashes=0 -ignore_timeouts=0 -ignore_ooms=0)
     echo "fuzzing $t for ${seconds}s on $workers worker(s)"
-    if ! (cd "$work" && QT_QPA_PLATFORM=minimal "$build/fuzz/fuzz-$t" "${flags[@]}" "$corpus" "${seeds[@]}") \
+    if ! (cd "$work" && QT_QPA_PLATFORM=minimal "$build/fuzz/fuzz-$t" "${flags[@]}" "$corpus" "${inputs[@]}") \
             >"$log" 2>&1; then
         status=1
         echo "$t FAILED; the input is in $crashes, the log in $log:"
