@@ -309,16 +309,18 @@ void CodeModel::sortUses()
         });
 }
 
-// The use list of a file is sorted by position, so the lookup is a binary search; of several
-// entries for one identifier the first recorded wins.
+// The use list of a file is sorted by position, so the lookup is a binary search.
 CodeModel::IdentUse CodeModel::findSymbolBySourcePos(const QString& path, int line, int column) const
 {
     if (!d_trackIds)
         return IdentUse();
     const auto found = d_uses.find(path);
-    if (found == d_uses.end())
-        return IdentUse();
-    const QList<IdentUse>& uses = *found;
+    return found == d_uses.end() ? IdentUse() : findInUses(*found, line, column);
+}
+
+// A binary search for the last identifier that starts at or before the position.
+CodeModel::IdentUse CodeModel::findInUses(const QList<IdentUse>& uses, int line, int column)
+{
     auto after = std::upper_bound(uses.begin(), uses.end(), qMakePair(line, column),
                                   [](const QPair<int, int>& pos, const IdentUse& u) {
         if (pos.first != u.id->token.line)

@@ -231,6 +231,10 @@ namespace Ob
         static bool isStubMember(const NamedThing* thing);
         static bool takesGuard(const Type* t);
         static SynTree* flatten(SynTree* node, int stopAt = 0);
+        // The entry of the identifier at the position among uses sorted by position: the
+        // column may lie just after its last letter; of several entries for one identifier
+        // the first recorded wins.
+        static IdentUse findInUses(const QList<IdentUse>& uses, int line, int column);
         static QString renderDesignator(const Designator& parts, bool leadingDot = false);
         static DesigPart selectorPart(SynTree* node);
 

@@ -51,6 +51,7 @@ private slots:
     void expressionTypes_data();
     void expressionTypes();
     void positionLookup();
+    void firstRecordedWins();
     void usesOfModule();
     void deepButValid();
     void longChains();
@@ -921,6 +922,21 @@ void TestModel::positionLookup()
     Loaded off(Files{ { "M.Mod", src } }, true, false);
     QVERIFY(!off.model.findSymbolBySourcePos(off.path("M.Mod"), 3, 7).decl);
     QVERIFY(off.model.getUsage(off.module("M")->names.value("value")).isEmpty());
+}
+
+// Of several entries for one identifier, in the order they were recorded, the first wins.
+void TestModel::firstRecordedWins()
+{
+    CM::Element first, second, other;
+    SynTree x(Token(Tok_ident, 2, 5, 3, "abc"));
+    SynTree y(Token(Tok_ident, 2, 10, 1, "d"));
+    const QList<CM::IdentUse> uses{ { &x, &first }, { &x, &second }, { &x, &other }, { &y, &other } };
+    for (int column : { 5, 8 })
+        QCOMPARE(CM::findInUses(uses, 2, column).decl, static_cast<CM::NamedThing*>(&first));
+    const QList<CM::IdentUse> swapped{ uses[1], uses[0], uses[3] };
+    QCOMPARE(CM::findInUses(swapped, 2, 6).decl, static_cast<CM::NamedThing*>(&second));
+    QCOMPARE(CM::findInUses(uses, 2, 10).decl, static_cast<CM::NamedThing*>(&other));
+    QVERIFY(!CM::findInUses(uses, 2, 9).decl);
 }
 
 void TestModel::usesOfModule()
