@@ -85,18 +85,25 @@ int hostileGrowth(const QStringList& args)
         return 2;
     }
     const QString cli = args.first();
-    std::printf("%-32s %-9s %9s %8s %8s %9s %8s %8s %6s %6s\n", "input", "command", "n", "seconds", "peak MB",
+    std::printf("%-36s %-9s %9s %8s %8s %9s %8s %8s %6s %6s\n", "input", "command", "n", "seconds", "peak MB",
                 "10n", "seconds", "peak MB", "time", "memory");
     for (const Hostile::Input& in : Hostile::inputs())
     {
-        if (!in.scalable || (args.size() > 1 && !args.mid(1).contains(in.name)))
+        if (args.size() > 1 && !args.mid(1).contains(in.name))
             continue;
         for (const QString command : { "check", "translate" })
         {
             const int n = qMax(1, in.size / 10);
-            const Measure small = measure(cli, in, command, n);
             const Measure large = measure(cli, in, command, in.size);
-            std::printf("%-32s %-9s %9d %8.3f %8.1f %9d %8.3f %8.1f %6.1f %6.1f%s\n", qPrintable(in.name),
+            if (!in.scalable)
+            {
+                std::printf("%-36s %-9s %9s %8s %8s %9d %8.3f %8.1f%s\n", qPrintable(in.name), qPrintable(command),
+                            "", "", "", in.size, large.seconds, large.peakKb / 1024.0,
+                            large.stopped ? "  (stopped: a hang)" : "");
+                continue;
+            }
+            const Measure small = measure(cli, in, command, n);
+            std::printf("%-36s %-9s %9d %8.3f %8.1f %9d %8.3f %8.1f %6.1f %6.1f%s\n", qPrintable(in.name),
                         qPrintable(command), n, small.seconds, small.peakKb / 1024.0, in.size, large.seconds,
                         large.peakKb / 1024.0, large.seconds / qMax(small.seconds, 1e-3),
                         double(large.peakKb) / qMax(small.peakKb, 1L),

@@ -101,6 +101,12 @@ void TestHostile::inputs_data()
         row("nested statements", command, 1, { tooDeep(999, 4) });
     }
     row("nested records", "tree", 1, { tooDeep(750, 8) }, QString(), "M.Mod");
+    // the deepest trees the parser builds are no trouble for what comes after it
+    for (const char* command : { "check", "outline", "translate" })
+        for (const char* input : { "nested records within the limit", "nested arrays within the limit",
+                                   "nested procedures within the limit", "nested parentheses within the limit",
+                                   "nested statements within the limit" })
+            row(input, command, 0, { "INF: analyzing \"%1/M.Mod\"" });
     row("many imports", "check", 0, { "INF: synthesizing module \"I9999\"", "INF: analyzing \"%1/M.Mod\"" });
     row("module importing itself", "check", 1, { circular("M") });
     row("import cycle", "check", 1, { circular("C0"), circular("C999") });
