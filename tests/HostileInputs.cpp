@@ -160,6 +160,32 @@ namespace
         return oneModule(dir, "MODULE M;\nVAR\n" + id + "\n: INTEGER;\nBEGIN\n" + id + " := 1\nEND M.\n");
     }
 
+    QString longStatementSequence(const QString& dir, int n)
+    {
+        return oneModule(dir, "MODULE M; VAR x: INTEGER; BEGIN\n" + QByteArray("x := x + 1;\n").repeated(n - 1)
+                                  + "x := 0 END M.\n");
+    }
+
+    QString longElsifChain(const QString& dir, int n)
+    {
+        return oneModule(dir, "MODULE M; VAR x: INTEGER; BEGIN IF x = 0 THEN x := 1\n"
+                                  + lines(1, n - 1, [](int i) { return "ELSIF x = " + num(i) + " THEN x := " + num(i); })
+                                  + "END END M.\n");
+    }
+
+    QString longCase(const QString& dir, int n)
+    {
+        return oneModule(dir, "MODULE M; VAR x: INTEGER; BEGIN CASE x OF 0: x := 1\n"
+                                  + lines(1, n - 1, [](int i) { return "| " + num(i) + ": x := " + num(i); })
+                                  + "END END M.\n");
+    }
+
+    QString longDisjunction(const QString& dir, int n)
+    {
+        return oneModule(dir, "MODULE M; VAR b: BOOLEAN; BEGIN b := FALSE\n" + QByteArray(" OR b\n").repeated(n - 1)
+                                  + "END M.\n");
+    }
+
     // One declaration per line, each naming the one before.
     QString constantChain(const QString& dir, int n)
     {
@@ -218,6 +244,10 @@ const QList<Input>& inputs()
         { "identifier of 100,000 bytes", 100000, true, longIdentifier },
         { "identifier of 60,000 bytes", 60000, true, longIdentifier },
         { "expression of 120,000 factors", 120000, true, longExpression },
+        { "statement sequence of 100,000", 100000, true, longStatementSequence },
+        { "ELSIF chain of 100,000", 100000, true, longElsifChain },
+        { "CASE of 100,000 labels", 100000, true, longCase },
+        { "OR of 100,000 terms", 100000, true, longDisjunction },
         { "constant chain", 16000, true, constantChain },
         { "type chain", 16000, true, typeChain },
         { "record chain", 16000, true, recordChain },

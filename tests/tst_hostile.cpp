@@ -113,6 +113,9 @@ void TestHostile::inputs_data()
     row("identifier of 100,000 bytes", "check", 1, { tooLong(3, 100000) });
     row("identifier of 60,000 bytes", "translate", 0, { "INF: finished" }, "Tamsic/TmM.cpp");
     row("expression of 120,000 factors", "translate", 0, { "INF: finished" }, "Tamsic/TmM.cpp");
+    for (const char* input : { "statement sequence of 100,000", "ELSIF chain of 100,000", "CASE of 100,000 labels",
+                               "OR of 100,000 terms" })
+        row(input, "translate", 0, { "INF: analyzing \"%1/M.Mod\"", "INF: finished" }, "Tamsic/TmM.cpp");
     // chains of declarations, each naming the one before
     for (const char* chain : { "constant chain", "type chain", "record chain" })
         for (const char* command : { "check", "translate" })
