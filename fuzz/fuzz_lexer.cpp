@@ -1,5 +1,6 @@
 // Bytes as one source, scanned to its end in both comment modes, with look-ahead as the parser
-// uses it. Every token stays on or after the line of the one before, and the end is reached.
+// uses it. Every token stays on or after the line of the one before, a name, number or string
+// is the bytes at its position, and the end is reached.
 
 #include "fuzz/FuzzSupport.h"
 #include "lexer/Lexer.h"
@@ -7,8 +8,37 @@
 
 namespace
 {
+    // The lines as the scanner reads them: ended by LF, CR LF or a lone CR.
+    QList<QByteArray> linesOf(const QByteArray& source)
+    {
+        QList<QByteArray> lines;
+        int start = 0;
+        for (int i = 0; i < source.size(); i++)
+            if (source[i] == '\n' || source[i] == '\r')
+            {
+                lines.append(source.mid(start, i - start));
+                if (source[i] == '\r' && i + 1 < source.size() && source[i + 1] == '\n')
+                    i++;
+                start = i + 1;
+            }
+        lines.append(source.mid(start));
+        return lines;
+    }
+
+    bool atItsPosition(const Ob::Token& t, const QList<QByteArray>& lines)
+    {
+        switch (t.type)
+        {
+        case Ob::Tok_ident: case Ob::Tok_integer: case Ob::Tok_real: case Ob::Tok_string: case Ob::Tok_hexchar:
+            return t.line >= 1 && t.line <= lines.size() && lines[t.line - 1].mid(t.column - 1, t.length) == t.text;
+        default:
+            return true;
+        }
+    }
+
     void scan(const QByteArray& source, bool packComments)
     {
+        const QList<QByteArray> lines = linesOf(source);
         QBuffer in;
         in.setData(source);
         in.open(QIODevice::ReadOnly);
@@ -26,6 +56,7 @@ namespace
                 lex.peekToken(quint8(1 + n % 3));
             const Ob::Token t = lex.nextToken();
             Fuzz::check(t.line >= line, "tokens come in line order");
+            Fuzz::check(atItsPosition(t, lines), "a token is the bytes at its position");
             line = t.line;
             if (t.type == Ob::Tok_Eof)
                 break;
