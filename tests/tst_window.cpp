@@ -4,7 +4,11 @@
 #include "ui/Highlighter.h"
 #include "ui/LogLine.h"
 #include "ui/LogPainter.h"
+#include "ui/TranslateDialog.h"
 #include "ui/Viewer.h"
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QDockWidget>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -132,6 +136,7 @@ private slots:
     void invalidOption();
     void noDisplay();
     void missingPathNamed();
+    void translateDialogRefuses();
 };
 
 void TestWindow::init()
@@ -594,6 +599,32 @@ void TestWindow::missingPathNamed()
     p.waitForFinished(60000);
     QVERIFY2(err.contains("path does not exist: /nosuch/lol2\n"), err.constData());
     QVERIFY(err.contains("analyzing")); // the other path was loaded
+}
+
+// Settings that would write outside the output directory, or what cannot compile, keep the
+// dialog open, saying why; once mended, OK closes it.
+void TestWindow::translateDialogRefuses()
+{
+    Ob::TranslateDialog d(nullptr);
+    d.setSettings({ "a/../../up", "Tm", QDir::tempPath() });
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QPushButton* ok = d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    QLabel* problem = d.findChild<QLabel*>("problem");
+    QVERIFY(ok && problem && !problem->isVisible());
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QVERIFY(d.isVisible() && problem->isVisible());
+    QCOMPARE(problem->text(),
+             QString("the package 'a/../../up' has a '..' component; it must lie inside the output directory"));
+    d.findChild<QLineEdit*>("packageName")->setText(" p k");
+    d.findChild<QLineEdit*>("nameSpace")->setText("in t");
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QVERIFY(d.isVisible());
+    QCOMPARE(problem->text(), QString("the namespace 'int' is not a C++ identifier"));
+    d.findChild<QLineEdit*>("nameSpace")->setText(" T m");
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QVERIFY(!d.isVisible());
+    QCOMPARE(d.result(), int(QDialog::Accepted));
 }
 
 TARNWICK_WINDOW_TEST_MAIN(TestWindow)

@@ -1,4 +1,5 @@
 #include "ui/TranslateDialog.h"
+#include "cppgen/CppGen.h"
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -29,6 +30,11 @@ TranslateDialog::TranslateDialog(QWidget* parent) : QDialog(parent)
     form->addRow(tr("Namespace:"), nameSpace);
     form->addRow(tr("Generate to:"), generateTo);
     column->addLayout(form);
+    problem = new QLabel(this);
+    problem->setObjectName("problem");
+    problem->setStyleSheet("color: #c00000");
+    problem->hide();
+    column->addWidget(problem);
     QDialogButtonBox* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -49,6 +55,20 @@ TranslateSettings TranslateDialog::settings() const
     s.nameSpace = nameSpace->text();
     s.generateTo = generateTo->text();
     return s;
+}
+
+void TranslateDialog::accept()
+{
+    TranslateSettings s = settings();
+    s.tidy();
+    const QString why = CppGen::settingsProblem(s.nameSpace, s.packageName);
+    if (why.isNull())
+    {
+        QDialog::accept();
+        return;
+    }
+    problem->setText(why);
+    problem->show();
 }
 
 }

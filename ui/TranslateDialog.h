@@ -4,6 +4,7 @@
 #include <QDialog>
 #include "ui/TranslateSettings.h"
 
+class QLabel;
 class QLineEdit;
 
 namespace Ob
@@ -19,7 +20,12 @@ namespace Ob
         // The fields as typed.
         TranslateSettings settings() const;
 
+        // Settings that would write outside the output directory, or what cannot compile, are
+        // refused here: the dialog stays open and says why.
+        void accept() override;
+
     private:
+        QLabel* problem;
         QLineEdit* packageName;
         QLineEdit* nameSpace;
         QLineEdit* generateTo;
