@@ -1,5 +1,6 @@
 #include "fuzz/FuzzSupport.h"
 #include <QGuiApplication>
+#include <cstdio>
 
 namespace Fuzz
 {
