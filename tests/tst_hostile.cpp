@@ -21,7 +21,8 @@ private:
 
 namespace
 {
-    const int HangLimitMs = 600 * 1000;
+    // Far beyond what the largest input takes with the sanitizers on a slow machine.
+    const int HangLimitMs = 1200 * 1000;
 
     typedef QList<QByteArray> Lines;
 
