@@ -13,9 +13,7 @@ TranslateDialog::TranslateDialog(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(tr("Translate to C++"));
     QVBoxLayout* column = new QVBoxLayout(this);
-    column->addWidget(new QLabel(tr("Convert all loaded Oberon files to C++. Note that currently only the\n"
-                                    "subset of Oberon-07 used by the Lola-2 compiler is supported\n"
-                                    "and that no garbage collector code is currently generated.\n"
+    column->addWidget(new QLabel(tr("Convert all loaded Oberon files to C++. No garbage collector code is generated.\n"
                                     "Check for errors or warnings in the log. For stubs only headers are generated.\n"
                                     "\n"
                                     "WARNING: existing C++ files are overwritten without warning!"), this));
