@@ -58,7 +58,8 @@ namespace
         }
         bool translation(QWidget*, Ob::TranslateSettings& s) override
         {
-            asked << QString("%1|%2|%3").arg(s.packageName, s.nameSpace, s.generateTo);
+            asked << QString("%1|%2|%3|%4").arg(s.packageName, s.nameSpace, s.generateTo,
+                                                 s.supportFiles ? "support" : "bare");
             if (!translate)
                 return false;
             s = typed;
@@ -606,14 +607,14 @@ void TestNavigation::translate()
     Browser b(s_ab);
     const QString here = QDir::currentPath();
     b.key(Qt::Key_T, Qt::ControlModifier); // cancelled
-    QCOMPARE(b.answers.asked, QStringList({ "Tamsic|Tm|" + here }));
+    QCOMPARE(b.answers.asked, QStringList({ "Tamsic|Tm|" + here + "|support" }));
     QVERIFY(!QSettings().contains("PackageName"));
     QVERIFY(Test::messages(b.w).first().startsWith("INF: parsing"));
 
     QTemporaryDir out;
     QVERIFY(QDir::setCurrent(out.path()));
     b.answers.translate = true;
-    b.answers.typed = { " my  pkg ", "N s", "gen" };
+    b.answers.typed = { " my  pkg ", "N s", "gen", false };
     b.key(Qt::Key_T, Qt::ControlModifier);
     QDir::setCurrent(here);
     QSettings s;
@@ -624,16 +625,30 @@ void TestNavigation::translate()
     QVERIFY(QFile::exists(dir + "/NsA.cpp"));
     QVERIFY(QFile::exists(dir + "/NsOut.h"));
     QVERIFY(!QFile::exists(dir + "/NsOut.cpp"));
-    const QStringList log = Test::messages(b.w);
+    QVERIFY(!QFile::exists(dir + "/Ns_Global.h"));
+    QStringList log = Test::messages(b.w);
     QCOMPARE(log.first(), QString("INF: generating C++ files..."));
     QCOMPARE(log.last(), QString("INF: finished"));
     QCOMPARE(log.value(log.size() - 2), QString("INF: wrote 6 files for 4 modules to %1 (0 errors, %2 warnings)")
                                             .arg(dir).arg(log.filter("WRN: ").size()));
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 
+    // With the support files the platform module Out is the runtime's, header and body.
+    b.answers.typed.supportFiles = true;
+    b.answers.typed.generateTo = out.filePath("gen");
+    b.key(Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(b.answers.asked.last(), "mypkg|Ns|" + out.filePath("gen") + "|bare");
+    QVERIFY(QFile::exists(dir + "/Ns_Global.h"));
+    QVERIFY(QFile::exists(dir + "/Ns_Global.cpp"));
+    QVERIFY(QFile::exists(dir + "/NsOut.cpp"));
+    QVERIFY(QFile(dir + "/NsOut.h").size() > 0);
+    log = Test::messages(b.w);
+    QCOMPARE(log.value(log.size() - 2), QString("INF: wrote 10 files for 4 modules to %1 (0 errors, %2 warnings)")
+                                            .arg(dir).arg(log.filter("WRN: ").size()));
+
     b.answers.translate = false;
     b.key(Qt::Key_T, Qt::ControlModifier); // shown again as stored
-    QCOMPARE(b.answers.asked.last(), "mypkg|Ns|" + out.filePath("gen"));
+    QCOMPARE(b.answers.asked.last(), "mypkg|Ns|" + out.filePath("gen") + "|support");
 }
 
 TARNWICK_WINDOW_TEST_MAIN(TestNavigation)

@@ -8,6 +8,7 @@
 #include "ui/LogPainter.h"
 #include "ui/NamedThingsMdl.h"
 #include "ui/SourceLoad.h"
+#include "ui/SupportFiles.h"
 #include "ui/TranslateSettings.h"
 #include "ui/UsesList.h"
 #include "ui/Viewer.h"
@@ -543,11 +544,14 @@ void Tarnwick::translate(const TranslateSettings& settings)
     const int warningsBefore = errs->warningCount();
     CppGen gen(codeModel);
     gen.translate(settings.generateTo, settings.nameSpace, settings.packageName);
+    SupportFiles support(settings.generateTo, settings.nameSpace, settings.packageName);
+    if (settings.supportFiles)
+        support.writeRuntime(*codeModel);
     const QString outDir = QDir::cleanPath(QDir(settings.generateTo).filePath(settings.packageName));
     qDebug().noquote() << tr("wrote %1 files for %2 modules to %3 (%4 errors, %5 warnings)")
-                          .arg(QString::number(gen.filesWritten()),
+                          .arg(QString::number(gen.filesWritten() + support.written),
                                QString::number(codeModel->getGlobalScope()->modules.size()), outDir,
-                               QString::number(errs->errorCount() - errorsBefore),
+                               QString::number(errs->errorCount() - errorsBefore + support.failed),
                                QString::number(errs->warningCount() - warningsBefore));
     qDebug() << "finished";
 }

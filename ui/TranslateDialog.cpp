@@ -1,5 +1,6 @@
 #include "ui/TranslateDialog.h"
 #include "cppgen/CppGen.h"
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -27,6 +28,9 @@ TranslateDialog::TranslateDialog(QWidget* parent) : QDialog(parent)
     form->addRow(tr("Package name:"), packageName);
     form->addRow(tr("Namespace:"), nameSpace);
     form->addRow(tr("Generate to:"), generateTo);
+    supportFiles = new QCheckBox(tr("Also write the support header and the platform modules, so that the output compiles"), this);
+    supportFiles->setObjectName("supportFiles");
+    form->addRow(supportFiles);
     column->addLayout(form);
     problem = new QLabel(this);
     problem->setObjectName("problem");
@@ -44,6 +48,7 @@ void TranslateDialog::setSettings(const TranslateSettings& s)
     packageName->setText(s.packageName);
     nameSpace->setText(s.nameSpace);
     generateTo->setText(s.generateTo);
+    supportFiles->setChecked(s.supportFiles);
 }
 
 TranslateSettings TranslateDialog::settings() const
@@ -52,6 +57,7 @@ TranslateSettings TranslateDialog::settings() const
     s.packageName = packageName->text();
     s.nameSpace = nameSpace->text();
     s.generateTo = generateTo->text();
+    s.supportFiles = supportFiles->isChecked();
     return s;
 }
 

@@ -5,6 +5,7 @@
 #include "ui/TranslateSettings.h"
 
 class QLabel;
+class QCheckBox;
 class QLineEdit;
 
 namespace Ob
@@ -29,6 +30,7 @@ namespace Ob
         QLineEdit* packageName;
         QLineEdit* nameSpace;
         QLineEdit* generateTo;
+        QCheckBox* supportFiles;
     };
 }
 

@@ -12,6 +12,7 @@ TranslateSettings TranslateSettings::stored()
     res.packageName = s.value("PackageName", tr("Tamsic")).toString();
     res.nameSpace = s.value("Namespace", tr("Tm")).toString();
     res.generateTo = s.value("GenerateTo", QDir::currentPath()).toString();
+    res.supportFiles = s.value("WriteSupportFiles", true).toBool();
     return res;
 }
 
@@ -21,6 +22,7 @@ void TranslateSettings::store() const
     s.setValue("PackageName", packageName);
     s.setValue("Namespace", nameSpace);
     s.setValue("GenerateTo", generateTo);
+    s.setValue("WriteSupportFiles", supportFiles);
 }
 
 void TranslateSettings::tidy()

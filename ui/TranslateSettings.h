@@ -14,8 +14,9 @@ namespace Ob
         QString packageName; // the subdirectory of generateTo and the include prefix
         QString nameSpace;   // the C++ namespace and the prefix of the file names
         QString generateTo;  // the output directory
+        bool supportFiles = true; // also the support header and the platform modules
 
-        // The stored values, or the defaults: "Tamsic", "Tm" and the current directory.
+        // The stored values, or the defaults: "Tamsic", "Tm", the current directory and on.
         static TranslateSettings stored();
         void store() const;
         // The fields as typed, made usable: the names without white space, the directory
