@@ -140,37 +140,28 @@ namespace
         c.extra.emplace_back("tokens", tokens);
     }
 
-    qint64 nodeCount(const Ob::SynTree* n)
-    {
-        qint64 count = 1;
-        for (const Ob::SynTree* c : n->children)
-            count += nodeCount(c);
-        return count;
-    }
-
     // Parses as the model driver does and keeps every tree until all files are parsed, so
     // that the peak memory is that of holding them all; freeing them is timed apart.
     void parseFiles(const QStringList& files, Counts& c)
     {
         Ob::Errors errs(nullptr, true);
-        std::vector<Ob::SynTree*> trees;
-        qint64 nodes = 0;
+        std::vector<std::unique_ptr<Ob::FileTree>> trees;
+        qint64 nodes = 0, modules = 0;
         eachScanner(files, c, errs, [&](Ob::Lexer& lex, QFile&) {
             Ob::Parser parser(&lex, &errs);
             parser.Parse();
-            for (Ob::SynTree* t : parser.root.children)
+            trees.push_back(parser.takeTree());
+            for (const Ob::SynTree* m : trees.back()->root()->children())
             {
-                nodes += nodeCount(t);
-                trees.push_back(t);
+                nodes += m->span();
+                modules++;
             }
-            parser.root.children.clear();
         });
         c.extra.emplace_back("nodes", nodes);
-        c.extra.emplace_back("modules", qint64(trees.size()));
+        c.extra.emplace_back("modules", modules);
         QElapsedTimer timer;
         timer.start();
-        for (Ob::SynTree* t : trees)
-            delete t;
+        trees.clear();
         c.teardown = double(timer.nsecsElapsed()) / 1e9;
     }
 

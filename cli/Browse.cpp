@@ -46,7 +46,7 @@ namespace
 
     QByteArray positionOf(const SynTree* id)
     {
-        const Token& t = id->token;
+        const Token& t = id->token();
         return t.sourcePath.toUtf8() + ':' + QByteArray::number(t.line) + ':' + QByteArray::number(t.column);
     }
 

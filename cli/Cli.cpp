@@ -177,8 +177,8 @@ int tree(const Args& args)
     Parser parser(&lex, &errs);
     parser.Parse();
     QByteArray out;
-    for (const SynTree* node : parser.root.children)
-        if (node->token.type == Rule_module)
+    for (const SynTree* node : parser.root()->children())
+        if (node->type() == Rule_module)
             dumpTree(*node, out);
     writeOut(out);
     return errs.errorCount() ? Failed : Ok;

@@ -109,7 +109,7 @@ void CppGen::generateModule(Module* module)
 {
     const QString base = d_outDir + "/" + d_nameSpace + QString::fromLatin1(module->name);
     // a file name of the #line directives, which take no line breaks
-    d_sourceName = module->decl ? QFileInfo(module->decl->token.sourcePath).fileName().toUtf8() : QByteArray();
+    d_sourceName = module->decl ? QFileInfo(module->decl->sourcePath()).fileName().toUtf8() : QByteArray();
     d_sourceName.replace('\\', "\\\\").replace('"', "\\\"").replace('\n', ' ');
     if (writeHeader(module, base + ".h") && !module->isStub())
         writeBody(module, base + ".cpp");
@@ -273,21 +273,21 @@ void CppGen::findCommentStarts()
     QHash<QString, QList<Module*>> byFile;
     for (Module* m : d_model->getGlobalScope()->modules)
         if (m->decl)
-            byFile[m->decl->token.sourcePath].append(m);
+            byFile[m->decl->sourcePath()].append(m);
     for (QList<Module*>& inFile : byFile)
     {
         std::stable_sort(inFile.begin(), inFile.end(),
-                         [](const Module* a, const Module* b) { return a->decl->token.line < b->decl->token.line; });
+                         [](const Module* a, const Module* b) { return a->decl->line() < b->decl->line(); });
         int endBefore = 0; // of the modules that start on an earlier line
         int end = 0;
         for (int i = 0; i < inFile.size(); i++)
         {
             const SynTree* decl = inFile[i]->decl;
-            if (i > 0 && inFile[i - 1]->decl->token.line < decl->token.line)
+            if (i > 0 && inFile[i - 1]->decl->line() < decl->line())
                 endBefore = end;
             d_commentStart.insert(inFile[i], endBefore);
-            if (!decl->children.isEmpty())
-                end = qMax(end, decl->children.last()->token.line);
+            if (!decl->children().isEmpty())
+                end = qMax(end, decl->children().last()->line());
         }
     }
 }
@@ -299,7 +299,7 @@ void CppGen::takeComments(Module* module)
     if (module->decl == nullptr)
         return;
     const int previousEnd = d_commentStart.value(module, 0);
-    d_comments = d_model->getComments(module->decl->token.sourcePath);
+    d_comments = d_model->getComments(module->decl->sourcePath());
     while (d_nextComment < d_comments.size() && d_comments[d_nextComment].line <= previousEnd)
         d_nextComment++;
 }
@@ -308,7 +308,7 @@ void CppGen::writeComments(const SynTree* node, CppText& out, int level)
 {
     if (node == nullptr)
         return;
-    while (d_nextComment < d_comments.size() && quint32(d_comments[d_nextComment].line) <= quint32(node->token.line))
+    while (d_nextComment < d_comments.size() && quint32(d_comments[d_nextComment].line) <= quint32(node->line()))
         out << indent(level) << "/* " << commentText(d_comments[d_nextComment++]) << " */\n";
 }
 
@@ -326,7 +326,7 @@ QByteArray CppGen::indent(int level)
 // written where the lines written since the last one already lead there.
 void CppGen::writeLine(const SynTree* node, CppText& out)
 {
-    if (node == nullptr || node->token.line <= 0 || d_sourceName.isEmpty())
+    if (node == nullptr || node->line() <= 0 || d_sourceName.isEmpty())
         return;
     const QByteArray& text = out.bytes();
     if (d_mappedLine > 0)
@@ -334,11 +334,11 @@ void CppGen::writeLine(const SynTree* node, CppText& out)
             if (text[i] == '\n')
                 d_mappedLine++;
     d_countedTo = text.size();
-    if (d_mappedLine == int(node->token.line))
+    if (d_mappedLine == int(node->line()))
         return;
-    out << "#line " << int(node->token.line) << " \"" << d_sourceName << "\"\n";
+    out << "#line " << int(node->line()) << " \"" << d_sourceName << "\"\n";
     d_countedTo = out.bytes().size();
-    d_mappedLine = node->token.line;
+    d_mappedLine = node->line();
 }
 
 }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QStringList>
 #include "model/CodeModel.h"
+#include "syntax/SynTree.h"
 
 namespace Ob
 {
@@ -100,7 +101,8 @@ namespace Ob
         void writeConstantExpression(Unit* unit, SynTree* node, CppText& out);
 
         // statements
-        void writeStatements(Unit* unit, const QList<SynTree*>& statements, CppText& out, int level);
+        // Of a body (a list) or of a statement sequence (its children).
+        template <class Statements> void writeStatements(Unit* unit, const Statements& statements, CppText& out, int level);
         void writeStatement(Unit* unit, SynTree* node, CppText& out, int level);
         bool writeBranch(Unit* unit, SynTree* sequence, CppText& out, int level);
         void writeElse(bool afterBrace, const SynTree* position, const char* what, CppText& out, int level);

@@ -177,7 +177,7 @@ CodeModel::Type* CppGen::constantType(Element* c)
         seen.insert(e);
         chain.append(e);
         SynTree* leaf = CodeModel::flatten(e->expr, Rule_designator);
-        Element* next = leaf && leaf->token.type == Rule_designator ? constantOf(dynamic_cast<Unit*>(e->scope), leaf)
+        Element* next = leaf && leaf->type() == Rule_designator ? constantOf(dynamic_cast<Unit*>(e->scope), leaf)
                                                                      : nullptr;
         if (next == nullptr || seen.contains(next))
         {
@@ -196,9 +196,9 @@ CodeModel::Type* CppGen::constantType(Element* c)
 CodeModel::Type* CppGen::literalConstantType(const Element* c) const
 {
     const SynTree* leaf = CodeModel::flatten(c->expr, Rule_designator);
-    if (leaf && ((leaf->token.type == Tok_string && leaf->token.text.size() == 3) || leaf->token.type == Tok_hexchar))
+    if (leaf && ((leaf->type() == Tok_string && leaf->text().size() == 3) || leaf->type() == Tok_hexchar))
         return d_model->getGlobalScope()->charType;
-    if (leaf && leaf->token.type == Tok_hexstring)
+    if (leaf && leaf->type() == Tok_hexstring)
         return d_model->getGlobalScope()->stringType;
     return nullptr;
 }

@@ -18,7 +18,7 @@ namespace
 {
     int typeOf(const SynTree* node)
     {
-        return node ? int(node->token.type) : int(Tok_Invalid);
+        return node ? int(node->type()) : int(Tok_Invalid);
     }
 
     int operatorOf(SynTree* node)
@@ -54,13 +54,13 @@ namespace
     // C++ binds || and && weaker than a comparison, Oberon OR and & stronger.
     bool hasLogicalOperator(const SynTree* simpleExpression)
     {
-        for (SynTree* c : simpleExpression->children)
+        for (SynTree* c : simpleExpression->children())
         {
-            if (c->token.type == Rule_AddOperator && operatorOf(c) == Tok_OR)
+            if (c->type() == Rule_AddOperator && operatorOf(c) == Tok_OR)
                 return true;
-            if (c->token.type == Rule_term)
-                for (SynTree* m : c->children)
-                    if (m->token.type == Rule_MulOperator && operatorOf(m) == Tok_Amp)
+            if (c->type() == Rule_term)
+                for (SynTree* m : c->children())
+                    if (m->type() == Rule_MulOperator && operatorOf(m) == Tok_Amp)
                         return true;
         }
         return false;
@@ -69,7 +69,7 @@ namespace
     bool isSingleFactor(const SynTree* simpleExpression)
     {
         const SynTree* term = child(simpleExpression, 0);
-        return simpleExpression->children.size() == 1 && term && term->children.size() == 1;
+        return simpleExpression->children().size() == 1 && term && term->children().size() == 1;
     }
 
     // The characters of an Oberon string as the body of a C++ literal with the same bytes.
@@ -137,15 +137,15 @@ namespace
     int stringLiteralLength(const SynTree* simpleExpression)
     {
         const SynTree* leaf = CodeModel::flatten(const_cast<SynTree*>(simpleExpression));
-        if (leaf && leaf->token.type == Tok_string)
-            return leaf->token.text.size() - 2;
-        return leaf && leaf->token.type == Tok_hexstring ? (leaf->token.text.size() - 2) / 2 : -1;
+        if (leaf && leaf->type() == Tok_string)
+            return leaf->text().size() - 2;
+        return leaf && leaf->type() == Tok_hexstring ? (leaf->text().size() - 2) / 2 : -1;
     }
 
     bool isNumberLiteral(const SynTree* term)
     {
         const SynTree* leaf = CodeModel::flatten(const_cast<SynTree*>(term));
-        return leaf && (leaf->token.type == Tok_integer || leaf->token.type == Tok_real);
+        return leaf && (leaf->type() == Tok_integer || leaf->type() == Tok_real);
     }
 
     bool isOrdering(int op)
@@ -205,12 +205,12 @@ namespace
 CodeModel::Type* CppGen::expressionType(Unit* unit, SynTree* node)
 {
     const SynTree* leaf = CodeModel::flatten(node);
-    if (leaf && leaf->token.type == Tok_hexchar)
+    if (leaf && leaf->type() == Tok_hexchar)
         return d_model->getGlobalScope()->charType;
-    if (leaf && leaf->token.type == Tok_hexstring)
+    if (leaf && leaf->type() == Tok_hexstring)
         return d_model->getGlobalScope()->stringType;
     SynTree* designator = CodeModel::flatten(node, Rule_designator);
-    if (designator && designator->token.type == Rule_designator)
+    if (designator && designator->type() == Rule_designator)
         if (Element* c = constantOf(unit, designator))
             return constantType(c);
     return d_model->typeOfExpression(unit, node);
@@ -230,11 +230,11 @@ bool CppGen::isCharValue(Unit* unit, SynTree* node)
 
 void CppGen::writeExpression(Unit* unit, SynTree* node, CppText& out)
 {
-    if (node == nullptr || node->children.isEmpty())
+    if (node == nullptr || node->children().isEmpty())
         return;
-    SynTree* left = node->children.first();
-    const int op = node->children.size() > 2 ? operatorOf(node->children[1]) : int(Tok_Invalid);
-    SynTree* right = node->children.size() > 2 ? node->children[2] : nullptr;
+    SynTree* left = node->children().first();
+    const int op = node->children().size() > 2 ? operatorOf(node->children()[1]) : int(Tok_Invalid);
+    SynTree* right = node->children().size() > 2 ? node->children()[2] : nullptr;
     if (op == Tok_IS)
     {
         out << "_Is<" << qualidentText(unit, CodeModel::flatten(right, Rule_qualident)) << ">(";
@@ -278,11 +278,11 @@ void CppGen::writeRelationOperand(Unit* unit, SynTree* node, bool asChar, bool a
 // the first term, outermost first. In constants the C++ compiler checks what overflows.
 void CppGen::writeSimpleExpression(Unit* unit, SynTree* node, CppText& out)
 {
-    const QList<SynTree*>& c = node->children;
+    const QList<SynTree*> c = node->children().toList();
     const bool integral = !d_inConstant && isIntegral(unit, node);
     int first = 0;
     const SynTree* sign = nullptr;
-    if (!c.isEmpty() && (c[0]->token.type == Tok_Plus || c[0]->token.type == Tok_Minus))
+    if (!c.isEmpty() && (c[0]->type() == Tok_Plus || c[0]->type() == Tok_Minus))
     {
         sign = c[0];
         first = 1;
@@ -294,11 +294,11 @@ void CppGen::writeSimpleExpression(Unit* unit, SynTree* node, CppText& out)
             out << (op == Tok_Plus ? "_Add(" : "_Sub(");
     }
     SynTree* firstTerm = c.value(first);
-    const bool negate = sign && sign->token.type == Tok_Minus && integral && !isNumberLiteral(firstTerm);
+    const bool negate = sign && sign->type() == Tok_Minus && integral && !isNumberLiteral(firstTerm);
     if (negate)
         out << "_Neg(";
     else if (sign)
-        out << sign->token.text;
+        out << sign->text();
     if (firstTerm)
         writeTerm(unit, firstTerm, out);
     if (negate)
@@ -325,7 +325,7 @@ void CppGen::writeSimpleExpression(Unit* unit, SynTree* node, CppText& out)
 // too long.
 void CppGen::writeTerm(Unit* unit, SynTree* term, CppText& out)
 {
-    const QList<SynTree*>& factors = term->children;
+    const QList<SynTree*> factors = term->children().toList();
     if (factors.size() == 1)
     {
         writeFactor(unit, factors.first(), out);
@@ -409,8 +409,8 @@ void CppGen::writeFactor(Unit* unit, SynTree* node, CppText& out)
 
 void CppGen::writeLiteral(SynTree* leaf, CppText& out)
 {
-    const QByteArray& text = leaf->token.text;
-    switch (leaf->token.type)
+    const QByteArray& text = leaf->text();
+    switch (leaf->type())
     {
     case Tok_string:
         out << stringLiteral(text);
@@ -423,7 +423,7 @@ void CppGen::writeLiteral(SynTree* leaf, CppText& out)
         break;
     case Tok_integer:
     case Tok_real:
-        out << numberLiteral(text, leaf->token.type == Tok_real);
+        out << numberLiteral(text, leaf->type() == Tok_real);
         break;
     default:
         out << text;
@@ -434,20 +434,20 @@ void CppGen::writeLiteral(SynTree* leaf, CppText& out)
 void CppGen::writeSet(Unit* unit, SynTree* node, CppText& out)
 {
     out << "( _Set() ";
-    for (SynTree* element : node->children)
+    for (SynTree* element : node->children())
     {
-        if (element->token.type != Rule_element || element->children.isEmpty())
+        if (element->type() != Rule_element || element->children().isEmpty())
             continue;
         out << "+ ";
-        if (element->children.size() == 1)
+        if (element->children().size() == 1)
             out << "(";
         else
         {
             out << "_Set( ";
-            writeExpression(unit, element->children.first(), out);
+            writeExpression(unit, element->children().first(), out);
             out << ", ";
         }
-        writeExpression(unit, element->children.last(), out);
+        writeExpression(unit, element->children().last(), out);
         out << ") ";
     }
     out << ")";
@@ -456,7 +456,7 @@ void CppGen::writeSet(Unit* unit, SynTree* node, CppText& out)
 void CppGen::writeArguments(Unit* unit, SynTree* list, CppText& out)
 {
     out << "(";
-    const QList<SynTree*> args = list ? list->children : QList<SynTree*>();
+    const QList<SynTree*> args = list ? list->children().toList() : QList<SynTree*>();
     for (int a = 0; a < args.size(); a++)
     {
         out << (a > 0 ? ", " : "");
@@ -507,7 +507,7 @@ void CppGen::writeDesignator(Unit* unit, SynTree* node, bool addCall, CppText& o
                 if (!qualified)
                     text << (arrow ? "->" : ".");
                 qualified = false;
-                text << (part.thing ? cppName(part.thing) : escape(part.node->token.text));
+                text << (part.thing ? cppName(part.thing) : escape(part.node->text()));
                 arrow = isPointer(valueType(part));
             }
             break;
@@ -546,7 +546,7 @@ void CppGen::writeDesignator(Unit* unit, SynTree* node, bool addCall, CppText& o
             arrow = isPointer(valueType(part));
             break;
         case DesigPart::IndexOp:
-            for (SynTree* index : part.node ? part.node->children : QList<SynTree*>())
+            for (SynTree* index : part.node ? part.node->children() : SynChildren())
             {
                 text << "[";
                 writeExpression(unit, index, text);
@@ -596,7 +596,7 @@ QByteArray CppGen::nameText(Unit* unit, const DesigPart& part, bool target, bool
     if (thing && dynamic_cast<Module*>(thing->scope) && dynamic_cast<Procedure*>(homeUnit(unit)))
         prefix = d_inConstant ? escape(thing->scope->name) + "::" : QByteArray("_this->");
     arrow = isPointer(valueType(part));
-    return prefix + (thing ? cppName(thing) : escape(part.node->token.text));
+    return prefix + (thing ? cppName(thing) : escape(part.node->text()));
 }
 
 QByteArray CppGen::identText(Unit* unit, SynTree* ident)
@@ -604,7 +604,7 @@ QByteArray CppGen::identText(Unit* unit, SynTree* ident)
     DesigPart part;
     part.kind = DesigPart::IdentOp;
     part.node = ident;
-    part.thing = ident ? unit->findByName(ident->token.text) : nullptr;
+    part.thing = ident ? unit->findByName(ident->text()) : nullptr;
     if (part.node == nullptr)
         return QByteArray();
     bool arrow = false;
@@ -614,15 +614,15 @@ QByteArray CppGen::identText(Unit* unit, SynTree* ident)
 bool CppGen::writeBuiltinCall(Unit* unit, const Designator& path, CppText& out)
 {
     const DesigPart& name = path.first();
-    const QString procName = QString::fromLatin1(name.node->token.text);
+    const QString procName = QString::fromLatin1(name.node->text());
     if (path.size() != 2 || path[1].kind != DesigPart::CallOp)
     {
-        d_errors->error(Errors::Semantics, name.node->token, tr("invalid call of built-in procedure '%1'").arg(procName));
+        d_errors->error(Errors::Semantics, name.node->token(), tr("invalid call of built-in procedure '%1'").arg(procName));
         return false;
     }
     SynTree* list = path[1].node;
-    const QList<SynTree*> args = list ? list->children : QList<SynTree*>();
-    const Token& at = args.isEmpty() ? name.node->token : list->token;
+    const QList<SynTree*> args = list ? list->children().toList() : QList<SynTree*>();
+    const SynTree* at = args.isEmpty() ? name.node : list;
     const int kind = static_cast<const Element*>(name.thing)->kind;
     const bool inline_ = kind == Element::ODD || kind == Element::ORD || kind == Element::CHR
                          || kind == Element::INC || kind == Element::DEC || kind == Element::NEW;
@@ -632,7 +632,7 @@ bool CppGen::writeBuiltinCall(Unit* unit, const Designator& path, CppText& out)
     const int most = kind == Element::INC || kind == Element::DEC ? 2 : 1;
     if (args.isEmpty() || args.size() > most)
     {
-        d_errors->error(Errors::Semantics, at, kind == Element::NEW ? tr("invalid arguments of 'NEW()'")
+        d_errors->error(Errors::Semantics, at->token(), kind == Element::NEW ? tr("invalid arguments of 'NEW()'")
                                                                      : tr("'%1()' with invalid arguments").arg(procName));
         return false;
     }
@@ -681,7 +681,7 @@ bool CppGen::writeBuiltinCall(Unit* unit, const Designator& path, CppText& out)
     default:
         if (writeNew(unit, args[0], out))
             return true;
-        d_errors->error(Errors::Semantics, at, tr("'NEW()' expects a POINTER to RECORD"));
+        d_errors->error(Errors::Semantics, at->token(), tr("'NEW()' expects a POINTER to RECORD"));
         return false;
     }
 }
@@ -695,11 +695,11 @@ bool CppGen::writeSystemCall(Unit* unit, const Designator& path, CppText& out)
         out << "SYSTEM";
         return false;
     }
-    const QByteArray name = path[1].node->token.text;
+    const QByteArray name = path[1].node->text();
     out << "SYSTEM::" << name;
     if (path.size() < 3 || path[2].kind != DesigPart::CallOp)
         return true;
-    const QList<SynTree*> args = path[2].node ? path[2].node->children : QList<SynTree*>();
+    const QList<SynTree*> args = path[2].node ? path[2].node->children().toList() : QList<SynTree*>();
     int from = 0;
     if ((name == "SIZE" || name == "VAL") && !args.isEmpty())
     {
@@ -755,15 +755,15 @@ QByteArray CppGen::qualidentText(Unit* unit, SynTree* node)
 {
     if (typeOf(node) != Rule_qualident && typeOf(node) != Tok_ident)
         return QByteArray();
-    if (typeOf(node) == Rule_qualident && node->children.isEmpty())
+    if (typeOf(node) == Rule_qualident && node->children().isEmpty())
         return QByteArray();
     const CodeModel::Quali q = typeOf(node) == Tok_ident ? CodeModel::Quali() : d_model->resolveQualident(unit, node);
     if (q.thing == nullptr)
     {
-        const QList<SynTree*> parts = typeOf(node) == Tok_ident ? QList<SynTree*>{ node } : node->children;
-        QByteArray res = escape(parts.first()->token.text);
+        const QList<SynTree*> parts = typeOf(node) == Tok_ident ? QList<SynTree*>{ node } : node->children().toList();
+        QByteArray res = escape(parts.first()->text());
         if (parts.size() > 1)
-            res += "::" + escape(parts[1]->token.text);
+            res += "::" + escape(parts[1]->text());
         return res;
     }
     return (q.module ? escape(q.module->name) + "::" : QByteArray()) + cppName(q.thing);

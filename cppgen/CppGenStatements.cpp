@@ -10,38 +10,38 @@ namespace Ob
 
 namespace
 {
-    QList<SynTree*> childrenOf(const SynTree* node)
+    SynChildren childrenOf(const SynTree* node)
     {
-        return node ? node->children : QList<SynTree*>();
+        return node ? node->children() : SynChildren();
     }
 
     bool startsWith(const SynTree* sequence, int rule)
     {
         const SynTree* first = child(sequence, 0);
         const SynTree* statement = child(first, 0);
-        return first && first->token.type == Rule_statement && statement && statement->token.type == rule;
+        return first && first->type() == Rule_statement && statement && statement->type() == rule;
     }
 
     QList<SynTree*> casesOf(const SynTree* node)
     {
         QList<SynTree*> res;
         for (SynTree* c : childrenOf(node))
-            if (c->token.type == Rule_Case && !c->children.isEmpty())
+            if (c->type() == Rule_Case && !c->children().isEmpty())
                 res.append(c);
         return res;
     }
 }
 
-void CppGen::writeStatements(Unit* unit, const QList<SynTree*>& statements, CppText& out, int level)
+template <class Statements> void CppGen::writeStatements(Unit* unit, const Statements& statements, CppText& out, int level)
 {
     int count = 0;
     for (SynTree* node : statements)
     {
-        if (node->token.type == Rule_statement)
+        if (node->type() == Rule_statement)
         {
-            if (node->children.isEmpty())
+            if (node->children().isEmpty())
                 continue;
-            node = node->children.first();
+            node = node->children().first();
         }
         writeComments(node, out, level);
         count++;
@@ -52,9 +52,12 @@ void CppGen::writeStatements(Unit* unit, const QList<SynTree*>& statements, CppT
         out << indent(level) << "; // empty statement\n";
 }
 
+template void CppGen::writeStatements(Unit*, const QList<SynTree*>&, CppText&, int);
+template void CppGen::writeStatements(Unit*, const SynChildren&, CppText&, int);
+
 void CppGen::writeStatement(Unit* unit, SynTree* node, CppText& out, int level)
 {
-    switch (node->token.type)
+    switch (node->type())
     {
     case Rule_IfStatement:
         writeIf(unit, node, out, level);
@@ -80,19 +83,19 @@ void CppGen::writeStatement(Unit* unit, SynTree* node, CppText& out, int level)
         out << indent(level);
         writeDesignator(unit, child(node, 0), false, out, true);
         out << " = ";
-        writeExpression(unit, node->children.last(), out);
+        writeExpression(unit, node->children().last(), out);
         out << ";\n";
         break;
     case Rule_ReturnStatement:
         out << indent(level) << "return ";
-        writeExpression(unit, node->children.isEmpty() ? nullptr : node->children.last(), out);
+        writeExpression(unit, node->children().isEmpty() ? nullptr : node->children().last(), out);
         out << ";\n";
         break;
     case Rule_assignmentOrProcedureCall:
         break;
     default:
-        out << indent(level) << "; // unknown statement " << ruleName(node->token.type) << "\n";
-        d_errors->warning(Errors::Generator, node->token, tr("'%1' not yet supported").arg(ruleName(node->token.type)));
+        out << indent(level) << "; // unknown statement " << ruleName(node->type()) << "\n";
+        d_errors->warning(Errors::Generator, node->token(), tr("'%1' not yet supported").arg(ruleName(node->type())));
         break;
     }
 }
@@ -102,7 +105,7 @@ bool CppGen::needsBraces(const SynTree* sequence)
 {
     if (sequence == nullptr)
         return false;
-    return sequence->children.size() > 1 || startsWith(sequence, Rule_IfStatement)
+    return sequence->children().size() > 1 || startsWith(sequence, Rule_IfStatement)
            || startsWith(sequence, Rule_WhileStatement) || startsWith(sequence, Rule_ForStatement)
            || startsWith(sequence, Rule_CaseStatement);
 }
@@ -141,17 +144,17 @@ void CppGen::writeIf(Unit* unit, SynTree* node, CppText& out, int level)
     writeExpression(unit, child(node, 1), out);
     out << " )\n";
     bool braced = writeBranch(unit, child(node, 3), out, level);
-    for (int i = 4; i < node->children.size(); i++)
+    for (int i = 4; i < node->children().size(); i++)
     {
-        SynTree* c = node->children[i];
-        if (c->token.type == Rule_ElsifStatement)
+        SynTree* c = node->children()[i];
+        if (c->type() == Rule_ElsifStatement)
         {
             writeElse(braced, c, "else if( ", out, level);
             writeExpression(unit, child(c, 1), out);
             out << " )\n";
             braced = writeBranch(unit, child(c, 3), out, level);
         }
-        else if (c->token.type == Rule_ElseStatement)
+        else if (c->type() == Rule_ElseStatement)
         {
             writeElse(braced, nullptr, "else\n", out, level);
             braced = writeBranch(unit, child(c, 1), out, level);
@@ -170,7 +173,7 @@ void CppGen::writeWhile(Unit* unit, SynTree* node, CppText& out, int level)
         writeExpression(unit, child(node, 1), out);
         out << " )\n";
         SynTree* sequence = child(node, 3);
-        const bool braces = sequence && sequence->children.size() > 1;
+        const bool braces = sequence && sequence->children().size() > 1;
         if (braces)
             out << indent(level) << "{\n";
         writeStatements(unit, childrenOf(sequence), out, level + 1);
@@ -185,7 +188,7 @@ void CppGen::writeWhile(Unit* unit, SynTree* node, CppText& out, int level)
     bool braced = writeBranch(unit, child(node, 3), out, level + 1);
     for (SynTree* c : childrenOf(node))
     {
-        if (c->token.type != Rule_ElsifStatement)
+        if (c->type() != Rule_ElsifStatement)
             continue;
         writeElse(braced, c, "else if( ", out, level + 1);
         writeExpression(unit, child(c, 1), out);
@@ -216,7 +219,7 @@ void CppGen::writeFor(Unit* unit, SynTree* node, CppText& out, int level)
     SynTree* var = child(node, 1);
     SynTree* from = child(node, 3);
     SynTree* to = child(node, 5);
-    SynTree* step = child(node, 6) && child(node, 6)->token.type == Tok_BY ? child(node, 7) : nullptr;
+    SynTree* step = child(node, 6) && child(node, 6)->type() == Tok_BY ? child(node, 7) : nullptr;
     SynTree* body = CodeModel::findFirstChild(node, Rule_StatementSequence);
     const QByteArray name = identText(unit, var);
     QByteArray stepText = "1";
@@ -236,7 +239,7 @@ void CppGen::writeFor(Unit* unit, SynTree* node, CppText& out, int level)
     if (stepText != "1")
         out << ", " << stepText;
     out << ") )\n";
-    const bool braces = body && body->children.size() > 1;
+    const bool braces = body && body->children().size() > 1;
     if (braces)
         out << indent(level) << "{\n";
     writeStatements(unit, childrenOf(body), out, level + 1);
@@ -251,19 +254,19 @@ void CppGen::writeCase(Unit* unit, SynTree* node, CppText& out, int level)
     SynTree* selector = child(node, 1);
     const QList<SynTree*> cases = casesOf(node);
     SynTree* ident = CodeModel::flatten(selector);
-    if (ident && ident->token.type == Tok_ident && !cases.isEmpty())
+    if (ident && ident->type() == Tok_ident && !cases.isEmpty())
     {
-        SynTree* q = CodeModel::flatten(cases.first()->children.first(), Rule_qualident);
-        if (q->token.type == Rule_qualident && dynamic_cast<Type*>(d_model->resolveQualident(unit, q).thing))
+        SynTree* q = CodeModel::flatten(cases.first()->children().first(), Rule_qualident);
+        if (q->type() == Rule_qualident && dynamic_cast<Type*>(d_model->resolveQualident(unit, q).thing))
         {
             writeTypeCase(unit, node, out, level);
             return;
         }
     }
-    if (ident && ident->token.type == Tok_ident && cases.isEmpty())
+    if (ident && ident->type() == Tok_ident && cases.isEmpty())
     {
         // CASE x OF END: no label matches whatever x is, unless x names a type case's variable
-        NamedThing* thing = unit->findByName(ident->token.text);
+        NamedThing* thing = unit->findByName(ident->text());
         if (thing && !isCharValue(unit, selector) && !isIntegral(unit, selector))
         {
             writeTypeCase(unit, node, out, level);
@@ -287,9 +290,9 @@ void CppGen::writeCase(Unit* unit, SynTree* node, CppText& out, int level)
             out << indent(level + 1) << "if( ";
         else
             writeElse(braced, nullptr, "else if( ", out, level + 1);
-        writeCaseLabels(unit, c->children.first(), chars, out);
+        writeCaseLabels(unit, c->children().first(), chars, out);
         out << " )\n";
-        braced = writeBranch(unit, c->children.size() > 1 ? c->children.last() : nullptr, out, level + 1);
+        braced = writeBranch(unit, c->children().size() > 1 ? c->children().last() : nullptr, out, level + 1);
     }
     writeNoCase(node, !cases.isEmpty(), braced, out, level + 1);
     out << indent(level) << "}\n";
@@ -313,13 +316,13 @@ void CppGen::writeCaseLabels(Unit* unit, SynTree* labels, bool chars, CppText& o
     int n = 0;
     for (SynTree* range : childrenOf(labels))
     {
-        if (range->token.type != Rule_LabelRange || range->children.isEmpty())
+        if (range->type() != Rule_LabelRange || range->children().isEmpty())
             continue;
         out << (n++ > 0 ? " || " : "");
-        const SynTree* last = range->children.last();
-        const bool isRange = range->children.size() > 1;
+        const SynTree* last = range->children().last();
+        const bool isRange = range->children().size() > 1;
         out << (isRange ? "( _case >= " : "_case == ");
-        writeLabel(unit, range->children.first(), chars, out);
+        writeLabel(unit, range->children().first(), chars, out);
         if (isRange)
         {
             out << " && _case <= ";
@@ -337,7 +340,7 @@ void CppGen::writeLabel(Unit* unit, SynTree* label, bool chars, CppText& out)
     SynTree* value = child(label, 0);
     if (chars)
         out << "uint8_t( ";
-    if (value && value->token.type == Rule_qualident)
+    if (value && value->type() == Rule_qualident)
     {
         const CodeModel::Quali q = d_model->resolveQualident(unit, value);
         if (q.module)
@@ -353,7 +356,7 @@ void CppGen::writeLabel(Unit* unit, SynTree* label, bool chars, CppText& out)
 void CppGen::writeTypeCase(Unit* unit, SynTree* node, CppText& out, int level)
 {
     SynTree* ident = CodeModel::flatten(child(node, 1));
-    NamedThing* var = unit->findByName(ident->token.text);
+    NamedThing* var = unit->findByName(ident->text());
     if (CodeModel::TypeAlias* alias = dynamic_cast<CodeModel::TypeAlias*>(var))
         var = alias->var;
     const QList<SynTree*> cases = casesOf(node);
@@ -362,7 +365,7 @@ void CppGen::writeTypeCase(Unit* unit, SynTree* node, CppText& out, int level)
     for (int i = 0; i < cases.size(); i++)
     {
         SynTree* c = cases[i];
-        SynTree* q = CodeModel::flatten(c->children.first(), Rule_qualident);
+        SynTree* q = CodeModel::flatten(c->children().first(), Rule_qualident);
         Type* t = dynamic_cast<Type*>(d_model->resolveQualident(unit, q).thing);
         if (i == 0)
             out << indent(level) << "if( ";
@@ -373,12 +376,12 @@ void CppGen::writeTypeCase(Unit* unit, SynTree* node, CppText& out, int level)
         Unit branch;
         branch.outer = unit;
         CodeModel::TypeAlias narrowed;
-        narrowed.name = ident->token.text;
+        narrowed.name = ident->text();
         narrowed.var = var;
         narrowed.type = t;
         narrowed.scope = &branch;
         branch.names.insert(narrowed.name, &narrowed);
-        braced = writeBranch(&branch, c->children.size() > 1 ? c->children.last() : nullptr, out, level);
+        braced = writeBranch(&branch, c->children().size() > 1 ? c->children().last() : nullptr, out, level);
     }
     writeNoCase(node, !cases.isEmpty(), braced, out, level);
 }

@@ -15,7 +15,7 @@ namespace Ob
 
     inline SynTree* child(const SynTree* node, int i)
     {
-        return node ? node->children.value(i) : nullptr;
+        return node ? node->children().value(i) : nullptr;
     }
 }
 

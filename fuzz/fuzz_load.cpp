@@ -40,7 +40,7 @@ namespace
         const Ob::CodeModel::IdentUse hit = model.findSymbolBySourcePos(path, at.line, column);
         if (hit.decl == nullptr)
             return;
-        const Ob::Token& found = hit.id->token;
+        const Ob::Token& found = hit.id->token();
         Fuzz::check(found.sourcePath == path && found.line == at.line && int(found.column) <= column
                     && column <= int(found.column) + int(found.length), "the hit lies at the position");
         Fuzz::check(model.getUsage(hit.decl).contains(hit.id), "the identifier is among the uses it finds");

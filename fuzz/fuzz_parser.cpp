@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     Ob::Parser parser(&lex, &errs);
     parser.Parse();
     QByteArray out;
-    for (const Ob::SynTree* node : parser.root.children)
+    for (const Ob::SynTree* node : parser.root()->children())
         Ob::dumpTree(*node, out);
     return 0;
 }

@@ -55,11 +55,9 @@ namespace
     // The last leaf that holds a token; rule nodes without children have no extent.
     const SynTree* lastLeaf(const SynTree* node)
     {
-        if (node->children.isEmpty())
-            return node->token.type < Rule_ActualParameters ? node : nullptr;
-        for (int i = node->children.size() - 1; i >= 0; i--)
-            if (const SynTree* leaf = lastLeaf(node->children[i]))
-                return leaf;
+        for (const SynTree* n = node->lastNode(); n >= node; n--) // the subtree lies behind it, in preorder
+            if (n->isLeaf())
+                return n;
         return nullptr;
     }
 
@@ -98,33 +96,33 @@ Answers::Hit Answers::identAt(const QString& path, const Position& pos) const
 
 QJsonObject Answers::range(const SynTree* id) const
 {
-    const Token& t = id->token;
+    const Token& t = id->token();
     const SourceText text = d_snapshot.texts.value(t.sourcePath);
     return span(text.toEditor(t.line, t.column), text.toEditor(t.line, t.column + t.length));
 }
 
 QJsonObject Answers::location(const SynTree* id) const
 {
-    return QJsonObject{ { "uri", uriOfPath(id->token.sourcePath) }, { "range", range(id) } };
+    return QJsonObject{ { "uri", uriOfPath(id->sourcePath()) }, { "range", range(id) } };
 }
 
 // From the declaration's first token to the end of its last, and never without its identifier.
 QJsonObject Answers::declarationRange(const SynTree* decl, const SynTree* id) const
 {
-    const SourceText text = d_snapshot.texts.value(id->token.sourcePath);
-    const Token& i = id->token;
+    const SourceText text = d_snapshot.texts.value(id->sourcePath());
+    const Token& i = id->token();
     Position from = text.toEditor(i.line, i.column);
     Position to = text.toEditor(i.line, i.column + i.length);
     const SynTree* last = decl ? lastLeaf(decl) : nullptr;
-    if (decl && decl->token.sourcePath == i.sourcePath)
+    if (decl && decl->sourcePath() == i.sourcePath)
     {
-        const Position start = text.toEditor(decl->token.line, decl->token.column);
+        const Position start = text.toEditor(decl->line(), decl->column());
         if (before(start, from))
             from = start;
     }
-    if (last && last->token.sourcePath == i.sourcePath)
+    if (last && last->sourcePath() == i.sourcePath)
     {
-        const Position end = text.toEditor(last->token.line, last->token.column + last->token.length);
+        const Position end = text.toEditor(last->line(), last->column() + last->length());
         if (before(to, end))
             to = end;
     }
@@ -158,7 +156,7 @@ QJsonValue Answers::highlights(const QString& path, const Position& pos) const
         return QJsonValue::Null;
     QJsonArray res;
     for (const SynTree* use : sortedUses(d_snapshot.model, *hit.decl))
-        if (use->token.sourcePath == path)
+        if (use->sourcePath() == path)
             res.append(QJsonObject{ { "range", range(use) } });
     return res;
 }
@@ -170,10 +168,10 @@ QJsonValue Answers::hover(const QString& path, const Position& pos, bool markdow
     if (hit.decl == nullptr)
         return QJsonValue::Null;
     QString text = QString("%1 '%2'").arg(QString::fromLatin1(hit.decl->typeName()),
-                                          QString::fromLatin1(hit.id->token.text));
+                                          QString::fromLatin1(hit.id->text()));
     if (const SynTree* id = hit.decl->id)
     {
-        const QString line = d_snapshot.texts.value(id->token.sourcePath).shownLine(id->token.line).trimmed();
+        const QString line = d_snapshot.texts.value(id->sourcePath()).shownLine(id->line()).trimmed();
         if (!line.isEmpty())
             text += "\n\n" + (markdown ? codeBlock(line) : line);
     }
@@ -193,7 +191,7 @@ QJsonValue Answers::documentSymbols(const QString& path)
     {
         const QModelIndex index = d_outline->index(row, 0);
         const NamedThing* m = d_outline->getThing(index);
-        if (m->id == nullptr || m->id->token.sourcePath != path)
+        if (m->id == nullptr || m->id->sourcePath() != path)
             continue;
         QJsonObject symbol{ { "name", index.data().toString() }, { "detail", QString::fromLatin1(m->typeName()) },
                             { "kind", ModuleKind }, { "range", declarationRange(m->decl, m->id) },

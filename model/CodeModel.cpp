@@ -3,6 +3,7 @@
 #include "lexer/Lexer.h"
 #include "model/SourceFiles.h"
 #include "syntax/Parser.h"
+#include "syntax/SynTree.h"
 #include <QBuffer>
 #include <QFile>
 #include <QSet>
@@ -24,10 +25,13 @@ void CodeModel::clear()
 {
     d_errs->clear();
     d_uses.clear();
+    d_lastTree = nullptr;
+    d_lastUses = nullptr;
     d_usedBy.clear();
     d_comments.clear();
     d_constTypes.clear();
     d_globals.destroyAll();
+    d_trees.clear();
 
     GlobalScope& g = d_globals;
     Type** const fields[] = { &g.boolType, &g.charType, &g.intType, &g.realType, nullptr, &g.setType,
@@ -82,7 +86,7 @@ bool CodeModel::parseFiles(const QStringList& files)
     {
         if (m->isStub())
             continue;
-        qDebug() << "analyzing" << m->decl->token.sourcePath;
+        qDebug() << "analyzing" << m->decl->sourcePath();
         processDeclarations(m, m->decl);
         resolveTypeRefs(m);
         checkTypes(m, recordsExtendingThemselves(m));
@@ -128,6 +132,7 @@ bool CodeModel::parseFile(const QString& path)
 
 // A file with syntax errors is reported and left out: its modules are not registered, so that
 // their importers see stubs, as of a module that is missing, and every other file is analysed.
+// The model keeps the trees of the others; what they hold besides modules is never looked at.
 bool CodeModel::parseSource(QIODevice& in, const QString& path)
 {
     const int syntaxErrors = d_errs->syntaxErrorCount();
@@ -141,44 +146,39 @@ bool CodeModel::parseSource(QIODevice& in, const QString& path)
         d_comments[t.sourcePath].append(t);
     if (d_errs->syntaxErrorCount() != syntaxErrors)
         return false;
-    const QList<SynTree*> nodes = parser.root.children;
-    parser.root.children.clear();
-    for (SynTree* node : nodes)
+    d_trees.push_back(parser.takeTree());
+    for (SynTree* node : d_trees.back()->root()->children())
         registerModule(node);
     return true;
 }
 
 void CodeModel::registerModule(SynTree* node)
 {
-    SynTree* ident = node->token.type == Rule_module ? findFirstChild(node, Tok_ident) : nullptr;
+    SynTree* ident = node->type() == Rule_module ? findFirstChild(node, Tok_ident) : nullptr;
     if (ident == nullptr)
-    {
-        delete node;
         return;
-    }
-    if (d_globals.names.contains(ident->token.text))
+    if (d_globals.names.contains(ident->text()))
     {
-        d_errs->error(Errors::Semantics, ident->token,
-                      tr("duplicate name: '%1'").arg(QString::fromLatin1(ident->token.text)));
-        delete node;
+        d_errs->error(Errors::Semantics, ident->token(),
+                      tr("duplicate name: '%1'").arg(QString::fromLatin1(ident->text())));
         return;
     }
     Module* m = new Module();
     m->outer = &d_globals;
     m->scope = &d_globals;
-    m->name = ident->token.text;
+    m->name = ident->text();
     m->decl = node;
     m->id = ident;
     d_globals.modules.append(m);
     d_globals.names.insert(m->name, m);
     addUse(ident, m);
-    addEndName(node->children.last(), m);
+    addEndName(node->children().last(), m);
 }
 
 // The name repeated after END is a use of what it ends, when it is that name.
 void CodeModel::addEndName(SynTree* ident, NamedThing* thing)
 {
-    if (ident && ident != thing->id && ident->token.type == Tok_ident && ident->token.text == thing->name)
+    if (ident && ident != thing->id && ident->type() == Tok_ident && ident->text() == thing->name)
         addUse(ident, thing);
 }
 
@@ -190,23 +190,23 @@ void CodeModel::resolveImports()
         SynTree* list = m->isStub() ? nullptr : findFirstChild(m->decl, Rule_ImportList);
         if (list == nullptr)
             continue;
-        for (SynTree* imp : list->children)
+        for (SynTree* imp : list->children())
         {
-            if (imp->token.type != Rule_import || imp->children.isEmpty())
+            if (imp->type() != Rule_import || imp->children().isEmpty())
                 continue;
-            SynTree* alias = imp->children.first();
-            const QByteArray name = imp->children.size() > 1 ? imp->children.value(2, alias)->token.text
-                                                             : alias->token.text;
+            SynTree* alias = imp->children().first();
+            SynTree* named = imp->children().size() > 1 ? imp->children().value(2) : alias;
+            const QByteArray name = (named ? named : alias)->text();
             NamedThing* found = d_globals.names.value(name);
             Module* target = dynamic_cast<Module*>(found);
             if (found && !target)
             {
-                d_errs->error(Errors::Semantics, imp->token, tr("'%1' is not a module").arg(QString::fromLatin1(name)));
+                d_errs->error(Errors::Semantics, imp->token(), tr("'%1' is not a module").arg(QString::fromLatin1(name)));
                 continue;
             }
             if (!found && !d_synthesize)
             {
-                d_errs->error(Errors::Semantics, imp->token,
+                d_errs->error(Errors::Semantics, imp->token(),
                               tr("imported module '%1' not found").arg(QString::fromLatin1(name)));
                 continue;
             }
@@ -222,10 +222,10 @@ void CodeModel::resolveImports()
             }
             m->imports.append(target);
             target->importedBy.append(m);
-            m->names.insert(alias->token.text, target);
+            m->names.insert(alias->text(), target);
             addUse(alias, target);
-            if (imp->children.size() > 2 && imp->children[2]->token.type == Tok_ident)
-                addUse(imp->children[2], target); // the module's own name in A := B
+            if (imp->children().size() > 2 && imp->children()[2]->type() == Tok_ident)
+                addUse(imp->children()[2], target); // the module's own name in A := B
         }
     }
 }
@@ -279,7 +279,7 @@ QList<CodeModel::Module*> CodeModel::processingOrder()
     });
     for (Module* m : all)
         if (!placeOf.contains(m) && !m->isStub())
-            d_errs->error(Errors::Semantics, m->decl->token.sourcePath, 0, 0,
+            d_errs->error(Errors::Semantics, m->decl->sourcePath(), 0, 0,
                           tr("module '%1' has circular import dependencies").arg(QString::fromLatin1(m->name)));
     return placed;
 }
@@ -293,19 +293,31 @@ void CodeModel::addUse(SynTree* id, NamedThing* thing)
     IdentUse use;
     use.id = id;
     use.decl = thing;
-    d_uses[id->token.sourcePath].append(use);
+    usesOfFileOf(id).push_back(use);
     d_usedBy[thing].append(id);
+}
+
+// The uses of one file come one after the other: its list is looked up once for them.
+std::vector<CodeModel::IdentUse>& CodeModel::usesOfFileOf(const SynTree* id)
+{
+    if (d_lastUses == nullptr || !d_lastTree->holds(id))
+    {
+        d_lastTree = FileTree::of(id);
+        Q_ASSERT(d_lastTree); // every identifier is a leaf of a tree of the model
+        d_lastUses = &d_uses[d_lastTree->path()];
+    }
+    return *d_lastUses;
 }
 
 // Every file's uses in source order, also of files whose modules were not analysed, since the
 // position lookup relies on it.
 void CodeModel::sortUses()
 {
-    for (QList<IdentUse>& uses : d_uses)
-        std::stable_sort(uses.begin(), uses.end(), [](const IdentUse& a, const IdentUse& b) {
-            if (a.id->token.line != b.id->token.line)
-                return a.id->token.line < b.id->token.line;
-            return a.id->token.column < b.id->token.column;
+    for (auto& file : d_uses)
+        std::stable_sort(file.second.begin(), file.second.end(), [](const IdentUse& a, const IdentUse& b) {
+            if (a.id->line() != b.id->line())
+                return a.id->line() < b.id->line();
+            return a.id->column() < b.id->column();
         });
 }
 
@@ -315,25 +327,25 @@ CodeModel::IdentUse CodeModel::findSymbolBySourcePos(const QString& path, int li
     if (!d_trackIds)
         return IdentUse();
     const auto found = d_uses.find(path);
-    return found == d_uses.end() ? IdentUse() : findInUses(*found, line, column);
+    return found == d_uses.end() ? IdentUse() : findInUses(found->second, line, column);
 }
 
 // A binary search for the last identifier that starts at or before the position.
-CodeModel::IdentUse CodeModel::findInUses(const QList<IdentUse>& uses, int line, int column)
+CodeModel::IdentUse CodeModel::findInUses(const std::vector<IdentUse>& uses, int line, int column)
 {
     auto after = std::upper_bound(uses.begin(), uses.end(), qMakePair(line, column),
                                   [](const QPair<int, int>& pos, const IdentUse& u) {
-        if (pos.first != u.id->token.line)
-            return pos.first < u.id->token.line;
-        return pos.second < int(u.id->token.column);
+        if (pos.first != u.id->line())
+            return pos.first < u.id->line();
+        return pos.second < int(u.id->column());
     });
     if (after == uses.begin())
         return IdentUse();
     auto hit = after - 1;
-    const Token& t = hit->id->token;
-    if (t.line != line || column > int(t.column) + int(t.length))
+    const SynTree* id = hit->id;
+    if (id->line() != line || column > id->column() + id->length())
         return IdentUse();
-    while (hit != uses.begin() && (hit - 1)->id->token.line == line && (hit - 1)->id->token.column == t.column)
+    while (hit != uses.begin() && (hit - 1)->id->line() == line && (hit - 1)->id->column() == id->column())
         --hit;
     return *hit;
 }
@@ -345,7 +357,7 @@ QList<SynTree*> CodeModel::getUsage(const NamedThing* thing, const QString& path
         return all;
     QList<SynTree*> res;
     for (SynTree* id : all)
-        if (id->token.sourcePath == path)
+        if (id->sourcePath() == path)
             res.append(id);
     return res;
 }
@@ -354,9 +366,9 @@ SynTree* CodeModel::findFirstChild(const SynTree* node, int type, int startIndex
 {
     if (node == nullptr)
         return nullptr;
-    for (int i = qMax(startIndex, 0); i < node->children.size(); i++)
-        if (node->children[i]->token.type == type)
-            return node->children[i];
+    for (SynTree* c : node->children())
+        if (startIndex-- <= 0 && c->type() == type)
+            return c;
     return nullptr;
 }
 
@@ -364,8 +376,8 @@ SynTree* CodeModel::flatten(SynTree* node, int stopAt)
 {
     if (node == nullptr)
         return nullptr;
-    while (node->children.size() == 1 && (stopAt == 0 || node->token.type != stopAt))
-        node = node->children.first();
+    while (node->children().size() == 1 && (stopAt == 0 || node->type() != stopAt))
+        node = node->children().first();
     return node;
 }
 

@@ -7,6 +7,9 @@
 #include <QObject>
 #include <QSet>
 #include <QStringList>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 #include "lexer/Token.h"
 
 class QIODevice;
@@ -14,6 +17,7 @@ class QIODevice;
 namespace Ob
 {
     class Errors;
+    class FileTree;
     class SynTree;
 
     // The semantic model of all loaded modules: declarations, scopes, resolved names, stubs for
@@ -234,7 +238,7 @@ namespace Ob
         // The entry of the identifier at the position among uses sorted by position: the
         // column may lie just after its last letter; of several entries for one identifier
         // the first recorded wins.
-        static IdentUse findInUses(const QList<IdentUse>& uses, int line, int column);
+        static IdentUse findInUses(const std::vector<IdentUse>& uses, int line, int column);
         static QString renderDesignator(const Designator& parts, bool leadingDot = false);
         static DesigPart selectorPart(SynTree* node);
 
@@ -245,6 +249,7 @@ namespace Ob
         void resolveImports();
         QList<Module*> processingOrder();
         void addUse(SynTree* id, NamedThing* thing);
+        std::vector<IdentUse>& usesOfFileOf(const SynTree* id);
         void addEndName(SynTree* ident, NamedThing* thing);
         void sortUses();
 
@@ -294,10 +299,15 @@ namespace Ob
         void typeConstants(Unit* unit);
 
         GlobalScope d_globals;
+        std::vector<std::unique_ptr<FileTree>> d_trees; // of the parsed files; modules point into them
         QHash<QString, QList<Token>> d_comments;
         QHash<QString, QByteArray> d_sourceTexts;
         Errors* d_errs;
-        QHash<QString, QList<IdentUse>> d_uses;
+        struct PathHash { size_t operator()(const QString& s) const { return qHash(s); } };
+        // by path; an entry stays where it is while others are added
+        std::unordered_map<QString, std::vector<IdentUse>, PathHash> d_uses;
+        const FileTree* d_lastTree = nullptr; // the file of the last use recorded
+        std::vector<IdentUse>* d_lastUses = nullptr;
         QHash<const NamedThing*, QList<SynTree*>> d_usedBy;
         QSet<const Element*> d_constsInProgress; // breaks CONST a = M.b; b = M.a inside M
         QHash<const Element*, Type*> d_constTypes; // reckoned once the analysis is over

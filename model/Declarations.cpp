@@ -12,25 +12,17 @@ namespace
 {
     bool isExported(const SynTree* identdef)
     {
-        return identdef->children.size() > 1;
+        return identdef->children().size() > 1;
     }
 
     SynTree* lastChild(const SynTree* node)
     {
-        return node && !node->children.isEmpty() ? node->children.last() : nullptr;
+        return node && !node->children().isEmpty() ? node->children().last() : nullptr;
     }
 
     SynTree* firstChild(const SynTree* node)
     {
-        return node && !node->children.isEmpty() ? node->children.first() : nullptr;
-    }
-
-    // The leaf that ends a declaration.
-    SynTree* lastLeaf(SynTree* node)
-    {
-        while (!node->children.isEmpty())
-            node = node->children.last();
-        return node;
+        return node && !node->children().isEmpty() ? node->children().first() : nullptr;
     }
 
     void declare(CodeModel::Unit* unit, CodeModel::NamedThing* thing, SynTree* visibleAfter)
@@ -43,7 +35,7 @@ namespace
     void setIdent(CodeModel::NamedThing* thing, SynTree* ident, SynTree* identdef)
     {
         thing->id = ident;
-        thing->name = ident->token.text;
+        thing->name = ident->text();
         thing->isPublic = identdef && isExported(identdef);
     }
 
@@ -62,8 +54,8 @@ namespace
 void CodeModel::processDeclarations(Unit* unit, SynTree* node)
 {
     if (SynTree* decls = findFirstChild(node, Rule_DeclarationSequence))
-        for (SynTree* d : decls->children)
-            switch (d->token.type)
+        for (SynTree* d : decls->children())
+            switch (d->type())
             {
             case Rule_ConstDeclaration: createConst(unit, d); break;
             case Rule_TypeDeclaration: createTypeDecl(unit, d); break;
@@ -72,9 +64,9 @@ void CodeModel::processDeclarations(Unit* unit, SynTree* node)
             default: break;
             }
     if (SynTree* stats = findFirstChild(node, Rule_StatementSequence))
-        for (SynTree* s : stats->children)
-            if (!s->children.isEmpty())
-                unit->body.append(s->children.first());
+        for (SynTree* s : stats->children())
+            if (!s->children().isEmpty())
+                unit->body.append(s->children().first());
 }
 
 bool CodeModel::checkNameUnique(Scope* scope, SynTree* ident)
@@ -89,10 +81,10 @@ bool CodeModel::checkFieldUnique(Type* record, SynTree* ident)
 
 bool CodeModel::isFree(const QMap<QByteArray, NamedThing*>& names, SynTree* ident)
 {
-    if (!names.contains(ident->token.text))
+    if (!names.contains(ident->text()))
         return true;
-    d_errs->error(Errors::Semantics, ident->token,
-                  tr("duplicate name: '%1'").arg(QString::fromLatin1(ident->token.text)));
+    d_errs->error(Errors::Semantics, ident->token(),
+                  tr("duplicate name: '%1'").arg(QString::fromLatin1(ident->text())));
     return false;
 }
 
@@ -108,7 +100,7 @@ void CodeModel::createConst(Unit* unit, SynTree* node)
     e->decl = node;
     e->expr = lastChild(node);
     unit->elems.append(e);
-    declare(unit, e, lastLeaf(node));
+    declare(unit, e, node->lastNode()); // the leaf that ends the declaration
     addUse(ident, e);
 }
 
@@ -131,12 +123,12 @@ void CodeModel::createVars(Unit* unit, SynTree* node)
 {
     Type* type = parseType(unit, lastChild(node));
     SynTree* list = firstChild(node);
-    if (list == nullptr || list->token.type != Rule_IdentList)
+    if (list == nullptr || list->type() != Rule_IdentList)
         return;
-    for (SynTree* identdef : list->children)
+    for (SynTree* identdef : list->children())
     {
         SynTree* ident = firstChild(identdef);
-        if (identdef->token.type != Rule_identdef || ident == nullptr || !checkNameUnique(unit, ident))
+        if (identdef->type() != Rule_identdef || ident == nullptr || !checkNameUnique(unit, ident))
             continue;
         Element* e = newVariable(ident, identdef, node, type);
         unit->elems.append(e);
@@ -174,27 +166,28 @@ Type* CodeModel::createParams(Unit* unit, SynTree* formals, QList<Element*>& par
     if (formals == nullptr)
         return nullptr;
     SynTree* last = lastChild(formals);
-    Type* result = last->token.type == Rule_qualident ? createTypeRef(unit, last) : nullptr;
-    for (SynTree* section : formals->children)
+    Type* result = last->type() == Rule_qualident ? createTypeRef(unit, last) : nullptr;
+    for (SynTree* section : formals->children())
     {
-        if (section->token.type != Rule_FPSection)
+        if (section->type() != Rule_FPSection)
             continue;
         SynTree* formalType = lastChild(section);
-        if (formalType == nullptr || formalType->token.type != Rule_FormalType)
+        if (formalType == nullptr || formalType->type() != Rule_FormalType)
             continue;
         // ARRAY OF ARRAY OF T: one open array per ARRAY, so that every index finds its dimension
         SynTree* named = lastChild(formalType);
-        Type* type = named->token.type == Rule_ProcedureType ? createProcType(unit, named) : createTypeRef(unit, named);
-        for (int i = formalType->children.size() - 3; i >= 0; i -= 2)
+        Type* type = named->type() == Rule_ProcedureType ? createProcType(unit, named) : createTypeRef(unit, named);
+        const QList<SynTree*> arrayOf = formalType->children().toList();
+        for (int i = arrayOf.size() - 3; i >= 0; i -= 2)
         {
-            Type* open = newType(unit, Type::Array, formalType->children[i]);
+            Type* open = newType(unit, Type::Array, arrayOf[i]);
             open->baseType = type;
             type = open;
         }
-        const bool isVar = section->children.first()->token.type == Tok_VAR;
-        for (SynTree* ident : section->children)
+        const bool isVar = section->children().first()->type() == Tok_VAR;
+        for (SynTree* ident : section->children())
         {
-            if (ident->token.type != Tok_ident)
+            if (ident->type() != Tok_ident)
                 continue;
             Element* e = newVariable(ident, nullptr, section, type);
             e->isVarParam = isVar;
@@ -219,7 +212,7 @@ Type* CodeModel::parseType(Unit* unit, SynTree* type)
     SynTree* node = firstChild(type);
     if (node == nullptr)
         return nullptr;
-    switch (node->token.type)
+    switch (node->type())
     {
     case Rule_ArrayType: return createArrayType(unit, node);
     case Rule_PointerType: return createPointerType(unit, node);
@@ -232,7 +225,7 @@ Type* CodeModel::parseType(Unit* unit, SynTree* type)
 
 Type* CodeModel::createTypeRef(Unit* unit, SynTree* qualident)
 {
-    if (qualident == nullptr || qualident->token.type != Rule_qualident)
+    if (qualident == nullptr || qualident->type() != Rule_qualident)
         return nullptr;
     Type* t = newType(unit, Type::TypeRef, qualident);
     t->expr = qualident;
@@ -254,7 +247,7 @@ Type* CodeModel::createArrayType(Unit* unit, SynTree* node)
     SynTree* lengths = findFirstChild(node, Rule_LengthList);
     Type* first = nullptr;
     Type* previous = nullptr;
-    for (SynTree* length : lengths ? lengths->children : QList<SynTree*>())
+    for (SynTree* length : lengths ? lengths->children() : SynChildren())
     {
         Type* dim = newType(unit, Type::Array, node);
         dim->baseType = element;
@@ -285,16 +278,16 @@ Type* CodeModel::createRecordType(Unit* unit, SynTree* node)
     Type* t = newType(unit, Type::Record, node);
     t->baseType = baseRef;
     SynTree* fields = findFirstChild(node, Rule_FieldListSequence);
-    for (SynTree* list : fields ? fields->children : QList<SynTree*>())
+    for (SynTree* list : fields ? fields->children() : SynChildren())
     {
         Type* type = parseType(unit, lastChild(list));
         SynTree* idents = firstChild(list);
         if (type == nullptr || idents == nullptr)
             continue;
-        for (SynTree* identdef : idents->children)
+        for (SynTree* identdef : idents->children())
         {
             SynTree* ident = firstChild(identdef);
-            if (identdef->token.type != Rule_identdef || ident == nullptr || !checkFieldUnique(t, ident))
+            if (identdef->type() != Rule_identdef || ident == nullptr || !checkFieldUnique(t, ident))
                 continue;
             Element* e = newVariable(ident, identdef, identdef, type);
             t->members.insert(e->name, e);
@@ -321,7 +314,7 @@ void CodeModel::resolveTypeRefs(Unit* unit)
         if (Type* target = dynamic_cast<Type*>(q.thing))
             t->baseType = target;
         else
-            d_errs->error(Errors::Semantics, t->expr->token, tr("qualident doesn't reference a type"));
+            d_errs->error(Errors::Semantics, t->expr->token(), tr("qualident doesn't reference a type"));
     }
     for (Procedure* p : unit->procs)
         resolveTypeRefs(p);
@@ -371,21 +364,21 @@ void CodeModel::checkTypes(Unit* unit, const QSet<const Type*>& extendingThemsel
     {
         // a type is seen from its name on, so only TYPE T = T names itself
         if (t->kind == Type::TypeRef && t->baseType == t)
-            d_errs->error(Errors::Semantics, t->expr->token,
+            d_errs->error(Errors::Semantics, t->expr->token(),
                           tr("type '%1' is defined in terms of itself").arg(QString::fromLatin1(t->name)));
         else if (t->kind == Type::Record && t->baseType)
         {
             Type* base = t->baseType->kind == Type::TypeRef ? t->baseType->deref() : t->baseType;
             if (base && base->kind != Type::Record && !base->isStub() && !t->baseRecord())
-                d_errs->error(Errors::Semantics, t->decl->token, tr("base type not a RECORD type"));
+                d_errs->error(Errors::Semantics, t->decl->token(), tr("base type not a RECORD type"));
             else if (extendingThemselves.contains(t))
-                d_errs->error(Errors::Semantics, t->decl->token, tr("record type extends itself"));
+                d_errs->error(Errors::Semantics, t->decl->token(), tr("record type extends itself"));
         }
         else if (t->kind == Type::Pointer && t->baseType)
         {
             Type* to = t->baseType->kind == Type::TypeRef ? t->baseType->deref() : t->baseType;
             if (to && to->kind != Type::Record && !to->isStub())
-                d_errs->error(Errors::Semantics, t->decl->token, tr("POINTER type not pointing to RECORD"));
+                d_errs->error(Errors::Semantics, t->decl->token(), tr("POINTER type not pointing to RECORD"));
         }
     }
     for (Procedure* p : unit->procs)

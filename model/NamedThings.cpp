@@ -158,10 +158,7 @@ QList<Type*> CodeModel::Unit::getNamedTypes() const
     return res;
 }
 
-CodeModel::Module::~Module()
-{
-    delete decl;
-}
+CodeModel::Module::~Module() = default;
 
 CodeModel::Procedure::~Procedure()
 {

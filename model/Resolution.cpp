@@ -16,12 +16,12 @@ namespace
 {
     QString text(const SynTree* ident)
     {
-        return ident ? QString::fromLatin1(ident->token.text) : QString();
+        return ident ? QString::fromLatin1(ident->text()) : QString();
     }
 
     int indexCount(const DesigPart& part)
     {
-        return part.node ? qMax(part.node->children.size(), 1) : 1;
+        return part.node ? qMax(part.node->children().size(), 1) : 1;
     }
 
     NamedThing* guarded(const DesigPart& guard, CodeModel::Status& status)
@@ -60,17 +60,17 @@ CodeModel::DesigPart CodeModel::selectorPart(SynTree* node)
     p.node = node;
     if (node == nullptr)
         return p;
-    if (node->token.type == Tok_ident)
+    if (node->type() == Tok_ident)
     {
         p.kind = DesigPart::IdentOp;
         return p;
     }
-    if (node->token.type != Rule_selector)
+    if (node->type() != Rule_selector)
         return p;
-    const QList<SynTree*>& c = node->children;
-    if (c.size() == 1 && (c[0]->token.type == Tok_ident || c[0]->token.type == Tok_Hat))
+    const SynChildren c = node->children();
+    if (c.size() == 1 && (c[0]->type() == Tok_ident || c[0]->type() == Tok_Hat))
     {
-        p.kind = c[0]->token.type == Tok_ident ? DesigPart::IdentOp : DesigPart::PointerOp;
+        p.kind = c[0]->type() == Tok_ident ? DesigPart::IdentOp : DesigPart::PointerOp;
         p.node = c[0];
     }
     else if (c.size() == 2)
@@ -78,16 +78,16 @@ CodeModel::DesigPart CodeModel::selectorPart(SynTree* node)
         p.kind = DesigPart::CallOp;
         p.node = nullptr;
     }
-    else if (c.size() == 3 && c[0]->token.type == Tok_Lbrack)
+    else if (c.size() == 3 && c[0]->type() == Tok_Lbrack)
     {
         p.kind = DesigPart::IndexOp;
         p.node = c[1];
     }
-    else if (c.size() == 3 && c[0]->token.type == Tok_Lpar)
+    else if (c.size() == 3 && c[0]->type() == Tok_Lpar)
     {
         // x(y) with a plain or qualified name inside is taken as a type guard until y proves no type
         SynTree* inner = flatten(c[1], Rule_qualident);
-        p.kind = inner->token.type == Rule_qualident ? DesigPart::TypeGuardOp : DesigPart::CallOp;
+        p.kind = inner->type() == Rule_qualident ? DesigPart::TypeGuardOp : DesigPart::CallOp;
         p.node = c[1];
     }
     return p;
@@ -113,7 +113,7 @@ QString CodeModel::renderDesignator(const Designator& parts, bool leadingDot)
             s += "(T)";
             break;
         case DesigPart::CallOp:
-            s += p.node == nullptr || p.node->children.isEmpty() ? "()" : "(,)";
+            s += p.node == nullptr || p.node->children().isEmpty() ? "()" : "(,)";
             break;
         case DesigPart::IndexOp:
             s += "[,]";
@@ -134,9 +134,7 @@ namespace
         const SynTree* after = thing->visibleAfter;
         if (after == nullptr)
             return true;
-        const Token& u = use->token;
-        const Token& a = after->token;
-        return u.line != a.line ? u.line > a.line : u.column > a.column;
+        return use->line() != after->line() ? use->line() > after->line() : use->column() > after->column();
     }
 }
 
@@ -146,7 +144,7 @@ namespace
 NamedThing* CodeModel::findVisible(Scope* scope, SynTree* ident, bool report, bool& reported, bool pointerBase)
 {
     reported = false;
-    const QByteArray& name = ident->token.text;
+    const QByteArray& name = ident->text();
     NamedThing* found = nullptr;
     Scope* in = nullptr;
     for (Scope* s = scope; s && !found; s = s->outer)
@@ -165,7 +163,7 @@ NamedThing* CodeModel::findVisible(Scope* scope, SynTree* ident, bool report, bo
     if (notImported)
     {
         if (report)
-            d_errs->error(Errors::Semantics, ident->token, tr("module '%1' not imported").arg(text(ident)));
+            d_errs->error(Errors::Semantics, ident->token(), tr("module '%1' not imported").arg(text(ident)));
         reported = true;
         return nullptr;
     }
@@ -175,12 +173,12 @@ NamedThing* CodeModel::findVisible(Scope* scope, SynTree* ident, bool report, bo
 // A bare identifier where the grammar has no designator: the control variable of FOR.
 void CodeModel::resolveIdent(Unit* scope, SynTree* ident)
 {
-    if (ident == nullptr || ident->token.type != Tok_ident)
+    if (ident == nullptr || ident->type() != Tok_ident)
         return;
     bool reported;
     NamedThing* thing = findVisible(scope, ident, true, reported);
     if (thing == nullptr && !reported)
-        d_errs->error(Errors::Semantics, ident->token, tr("ident '%1' not found").arg(text(ident)));
+        d_errs->error(Errors::Semantics, ident->token(), tr("ident '%1' not found").arg(text(ident)));
     addUse(ident, thing);
 }
 
@@ -198,13 +196,20 @@ CodeModel::Designator CodeModel::resolveDesignator(Unit* scope, SynTree* designa
                                                    Type* expectedType)
 {
     Designator parts;
-    if (designator == nullptr || designator->children.isEmpty())
+    if (designator == nullptr || designator->children().isEmpty())
         return parts;
-    for (SynTree* id : designator->children.first()->children)
+    for (SynTree* id : designator->children().first()->children())
         parts.append(selectorPart(id));
-    for (int i = 1; i < designator->children.size(); i++)
+    const int qualidentParts = parts.size();
+    bool qualident = true;
+    for (SynTree* selector : designator->children())
     {
-        DesigPart part = selectorPart(designator->children[i]);
+        if (qualident)
+        {
+            qualident = false;
+            continue;
+        }
+        DesigPart part = selectorPart(selector);
         if (part.kind == DesigPart::TypeGuardOp)
         {
             SynTree* q = flatten(part.node, Rule_qualident);
@@ -226,7 +231,7 @@ CodeModel::Designator CodeModel::resolveDesignator(Unit* scope, SynTree* designa
     if (parts[0].thing == nullptr)
     {
         if (report && !reported)
-            d_errs->error(Errors::Semantics, parts[0].node->token,
+            d_errs->error(Errors::Semantics, parts[0].node->token(),
                           tr("ident '%1' not found").arg(renderDesignator(parts.mid(0, 1))));
         return parts;
     }
@@ -236,18 +241,18 @@ CodeModel::Designator CodeModel::resolveDesignator(Unit* scope, SynTree* designa
     for (int i = 1; i < parts.size(); i++)
     {
         const DesigPart& before = parts[i - 1];
-        const Token& at = before.node ? before.node->token : designator->token;
+        const SynTree* at = before.node ? before.node : designator;
         if (i > 1 && dynamic_cast<Module*>(before.thing))
         {
             if (report)
-                d_errs->error(Errors::Semantics, at,
+                d_errs->error(Errors::Semantics, at->token(),
                               tr("modules cannot be idirectly designated '%1'").arg(renderDesignator(parts.mid(0, i))));
             return parts;
         }
         // S.f(T) with T a type is a call: nothing is known of a stub member that could be guarded
         if (parts[i].kind == DesigPart::TypeGuardOp && isStubMember(before.thing))
         {
-            parts[i] = selectorPart(designator->children[i - designator->children.first()->children.size() + 1]);
+            parts[i] = selectorPart(designator->child(i - qualidentParts + 1));
             parts[i].kind = DesigPart::CallOp;
         }
         Status status;
@@ -257,11 +262,11 @@ CodeModel::Designator CodeModel::resolveDesignator(Unit* scope, SynTree* designa
         {
         case NotFound:
             if (report)
-                d_errs->error(Errors::Semantics, at, tr("ident '%1' not found").arg(renderDesignator(parts.mid(0, i + 1))));
+                d_errs->error(Errors::Semantics, at->token(), tr("ident '%1' not found").arg(renderDesignator(parts.mid(0, i + 1))));
             return parts;
         case InvalidOperation:
             if (report)
-                d_errs->error(Errors::Semantics, at, tr("invalid operation '%1' on designator '%2'")
+                d_errs->error(Errors::Semantics, at->token(), tr("invalid operation '%1' on designator '%2'")
                               .arg(renderDesignator(parts.mid(i, 1), true), renderDesignator(parts.mid(0, i))));
             return parts;
         case Unresolved:
@@ -287,10 +292,10 @@ NamedThing* CodeModel::applySelector(Unit* scope, NamedThing* thing, const Desig
             status = InvalidOperation;
             return nullptr;
         }
-        if (NamedThing* found = findMember(m, part.node->token.text))
+        if (NamedThing* found = findMember(m, part.node->text()))
             return found;
         if (m->isStub() && synthesize)
-            return makeStubMember(m, part.node->token.text);
+            return makeStubMember(m, part.node->text());
         status = NotFound;
         return nullptr;
     }
@@ -390,10 +395,10 @@ NamedThing* CodeModel::selectOnType(Unit* scope, Type* t, const DesigPart& part,
             status = InvalidOperation;
             return nullptr;
         }
-        if (NamedThing* f = t->findField(part.node->token.text))
+        if (NamedThing* f = t->findField(part.node->text()))
             return f;
         if (synthesize)
-            return makeStubField(t, part.node->token.text, expectedType);
+            return makeStubField(t, part.node->text(), expectedType);
         status = NotFound;
         return nullptr;
     }
@@ -431,11 +436,11 @@ NamedThing* CodeModel::selectOnType(Unit* scope, Type* t, const DesigPart& part,
             return guarded(part, status);
         if (part.kind != DesigPart::IdentOp)
             break;
-        if (NamedThing* f = t->findField(part.node->token.text))
+        if (NamedThing* f = t->findField(part.node->text()))
             return f;
         // a field that no known base has may be one of the base that a missing module declares
         if (Type* stub = synthesize ? stubBase(t) : nullptr)
-            return makeStubField(stub, part.node->token.text, expectedType);
+            return makeStubField(stub, part.node->text(), expectedType);
         status = NotFound;
         return nullptr;
     case Type::Pointer:
@@ -489,16 +494,16 @@ void CodeModel::makeStubProc(Unit* scope, Element* e, SynTree* args, Type* expec
     redeclare(e, Element::StubProc);
     if (e->type == nullptr)
         e->type = expectedType;
-    if (args == nullptr || args->children.isEmpty() || !e->params.isEmpty())
+    if (args == nullptr || args->children().isEmpty() || !e->params.isEmpty())
         return;
     QList<Element*> params;
-    for (int i = 0; i < args->children.size(); i++)
+    for (SynTree* arg : args->children())
     {
         Element* p = new Element();
         p->kind = Element::Variable;
-        p->name = "_" + QByteArray::number(i);
+        p->name = "_" + QByteArray::number(params.size());
         p->isPublic = true;
-        p->expr = args->children[i];
+        p->expr = arg;
         p->type = typeOfExpression(scope, p->expr);
         params.append(p);
     }
@@ -540,16 +545,16 @@ CodeModel::Quali CodeModel::resolveQualident(Unit* scope, SynTree* qualident, bo
                                              bool pointerBase)
 {
     Quali q;
-    if (qualident == nullptr || qualident->children.isEmpty())
+    if (qualident == nullptr || qualident->children().isEmpty())
         return q;
-    SynTree* first = qualident->children.first();
+    SynTree* first = qualident->children().first();
     bool reported;
-    if (qualident->children.size() == 1)
+    if (qualident->children().size() == 1)
     {
         q.thing = findVisible(scope, first, report, reported, pointerBase);
         q.ident = first;
         if (q.thing == nullptr && report && !reported)
-            d_errs->error(Errors::Semantics, first->token, tr("local ident '%1' not found").arg(text(first)));
+            d_errs->error(Errors::Semantics, first->token(), tr("local ident '%1' not found").arg(text(first)));
         if (report)
             addUse(first, q.thing);
         return q;
@@ -560,18 +565,18 @@ CodeModel::Quali CodeModel::resolveQualident(Unit* scope, SynTree* qualident, bo
     if (m == nullptr)
     {
         if (report && !reported)
-            d_errs->error(Errors::Semantics, first->token,
+            d_errs->error(Errors::Semantics, first->token(),
                           (found ? tr("referenced '%1' is not a module") : tr("module '%1' not imported")).arg(text(first)));
         return q;
     }
-    SynTree* second = qualident->children[1];
-    NamedThing* thing = findMember(m, second->token.text);
+    SynTree* second = qualident->children()[1];
+    NamedThing* thing = findMember(m, second->text());
     if (thing == nullptr && synthesize && m->isStub())
     {
-        qDebug() << "synthesizing type" << second->token.text << "in module" << first->token.text;
+        qDebug() << "synthesizing type" << second->text() << "in module" << first->text();
         Type* t = new Type();
         t->kind = Type::Unknown;
-        t->name = second->token.text;
+        t->name = second->text();
         t->isPublic = true;
         t->scope = m;
         m->types.append(t);
@@ -579,7 +584,7 @@ CodeModel::Quali CodeModel::resolveQualident(Unit* scope, SynTree* qualident, bo
         thing = t;
     }
     else if (thing == nullptr && report)
-        d_errs->error(Errors::Semantics, first->token,
+        d_errs->error(Errors::Semantics, first->token(),
                       tr("ident '%2' not found in module '%1'").arg(text(first), text(second)));
     if (report)
     {

@@ -17,7 +17,7 @@ namespace
     int operatorOf(const SynTree* node, int rule)
     {
         const SynTree* op = CodeModel::findFirstChild(node, rule);
-        return op && !op->children.isEmpty() ? int(op->children.first()->token.type) : int(Tok_Invalid);
+        return op && !op->children().isEmpty() ? int(op->children().first()->type()) : int(Tok_Invalid);
     }
 }
 
@@ -36,15 +36,16 @@ void CodeModel::processBodies(Unit* unit)
 
 void CodeModel::walkChildren(Unit* scope, SynTree* node, Type* expectedType, int from)
 {
-    for (int i = from; i < node->children.size(); i++)
-        walk(scope, node->children[i], expectedType);
+    for (SynTree* c : node->children())
+        if (from-- <= 0)
+            walk(scope, c, expectedType);
 }
 
 void CodeModel::walk(Unit* scope, SynTree* node, Type* expectedType)
 {
     if (node == nullptr)
         return;
-    switch (node->token.type)
+    switch (node->type())
     {
     case Rule_CaseStatement:
         handleTypeCase(scope, node);
@@ -52,18 +53,18 @@ void CodeModel::walk(Unit* scope, SynTree* node, Type* expectedType)
     case Rule_IfStatement:
     case Rule_ElsifStatement:
     case Rule_WhileStatement:
-        walk(scope, node->children.value(1), d_globals.boolType);
+        walk(scope, node->children().value(1), d_globals.boolType);
         walkChildren(scope, node, nullptr, 3);
         break;
     case Rule_RepeatStatement:
-        walk(scope, node->children.value(3), d_globals.boolType);
-        walk(scope, node->children.value(1), nullptr);
+        walk(scope, node->children().value(3), d_globals.boolType);
+        walk(scope, node->children().value(1), nullptr);
         break;
     case Rule_ForStatement:
     {
-        resolveIdent(scope, node->children.value(1));
-        walk(scope, node->children.value(3), d_globals.intType);
-        walk(scope, node->children.value(5), d_globals.intType);
+        resolveIdent(scope, node->children().value(1));
+        walk(scope, node->children().value(3), d_globals.intType);
+        walk(scope, node->children().value(5), d_globals.intType);
         SynTree* step = findFirstChild(node, Rule_expression, 6);
         walk(scope, step, d_globals.intType);
         walkChildren(scope, node, nullptr, step ? 8 : 6);
@@ -77,16 +78,16 @@ void CodeModel::walk(Unit* scope, SynTree* node, Type* expectedType)
         resolveDesignator(scope, node, true, d_synthesize, expectedType);
         break;
     case Rule_expression:
-        if (node->children.size() == 1)
-            walk(scope, node->children.first(), expectedType);
+        if (node->children().size() == 1)
+            walk(scope, node->children().first(), expectedType);
         else
         {
-            walk(scope, node->children.first(), nullptr);
-            const int relation = flatten(node->children.value(1))->token.type;
-            SynTree* right = node->children.last();
+            walk(scope, node->children().first(), nullptr);
+            const int relation = flatten(node->children().value(1))->type();
+            SynTree* right = node->children().last();
             SynTree* typeName = relation == Tok_IS ? flatten(right, Rule_qualident) : nullptr;
             // x IS M.T names a type, also of a missing module
-            if (typeName && typeName->token.type == Rule_qualident)
+            if (typeName && typeName->type() == Rule_qualident)
                 resolveQualident(scope, typeName, true, d_synthesize);
             else
                 walk(scope, right, relation == Tok_IN ? d_globals.setType : nullptr);
@@ -104,12 +105,12 @@ void CodeModel::walk(Unit* scope, SynTree* node, Type* expectedType)
 // Tells an assignment from a procedure call by rewriting the node's rule id.
 void CodeModel::walkStatement(Unit* scope, SynTree* node)
 {
-    SynTree* designator = node->children.first();
+    SynTree* designator = node->children().first();
     walkChildren(scope, designator, nullptr, 1);
     const Designator parts = resolveDesignator(scope, designator, true, d_synthesize, nullptr);
-    if (node->children.size() < 2)
+    if (node->children().size() < 2)
     {
-        node->token.type = Rule_ProcedureCall;
+        node->setType(Rule_ProcedureCall);
         // Out.Ln with Out not loaded: a call without parentheses still shows a procedure
         if (d_synthesize && !parts.isEmpty() && parts.last().kind == DesigPart::IdentOp
             && isStubMember(parts.last().thing))
@@ -117,8 +118,8 @@ void CodeModel::walkStatement(Unit* scope, SynTree* node)
     }
     else
     {
-        node->token.type = Rule_assignment;
-        handleAssignment(scope, parts, node->children.value(2));
+        node->setType(Rule_assignment);
+        handleAssignment(scope, parts, node->children().value(2));
     }
 }
 
@@ -127,7 +128,7 @@ void CodeModel::handleAssignment(Unit* scope, const Designator& parts, SynTree* 
     NamedThing* target = parts.isEmpty() ? nullptr : parts.last().thing;
     if (target == nullptr)
     {
-        const Token at = parts.isEmpty() || !parts.first().node ? rhs->token : parts.first().node->token;
+        const Token at = parts.isEmpty() || !parts.first().node ? rhs->token() : parts.first().node->token();
         d_errs->error(Errors::Semantics, at, tr("cannot assign to '%1'").arg(renderDesignator(parts)));
         walk(scope, rhs, nullptr);
         return;
@@ -145,8 +146,8 @@ void CodeModel::handleAssignment(Unit* scope, const Designator& parts, SynTree* 
             return;
         e->type = typeOfExpression(scope, rhs);
         if (e->type == nullptr || (e->type->kind == Type::TypeRef && e->type->deref() == nullptr))
-            qWarning() << "unknown type of expression in" << rhs->token.sourcePath << rhs->token.line << ":"
-                       << rhs->token.column;
+            qWarning() << "unknown type of expression in" << rhs->sourcePath() << rhs->line() << ":"
+                       << rhs->column();
     }
     else if (last.kind == DesigPart::IndexOp && parts.size() > 1 && isStubMember(parts[parts.size() - 2].thing))
     {
@@ -159,10 +160,10 @@ void CodeModel::handleAssignment(Unit* scope, const Designator& parts, SynTree* 
 
 void CodeModel::handleTypeCase(Unit* scope, SynTree* node)
 {
-    SynTree* caseExpr = node->children.value(1);
+    SynTree* caseExpr = node->children().value(1);
     SynTree* ident = flatten(caseExpr);
     bool reported;
-    NamedThing* var = ident && ident->token.type == Tok_ident ? findVisible(scope, ident, false, reported) : nullptr;
+    NamedThing* var = ident && ident->type() == Tok_ident ? findVisible(scope, ident, false, reported) : nullptr;
     // nested type cases on one variable all narrow the declared variable itself
     if (TypeAlias* alias = dynamic_cast<TypeAlias*>(var))
         var = alias->var;
@@ -171,18 +172,20 @@ void CodeModel::handleTypeCase(Unit* scope, SynTree* node)
     bool typeCase = var != nullptr;
     // the labels of a case over a record or pointer are types, also those of a missing module
     const bool makeTypes = var && d_synthesize && takesGuard(derefed(var->getType()));
-    for (int i = 3; typeCase && i < node->children.size(); i++)
+    int index = 0;
+    for (SynTree* c : node->children())
     {
-        SynTree* c = node->children[i];
-        if (c->token.type != Rule_Case || c->children.isEmpty())
+        if (!typeCase)
+            break;
+        if (index++ < 3 || c->type() != Rule_Case || c->children().isEmpty())
             continue;
-        SynTree* q = flatten(c->children.first(), Rule_qualident);
-        Type* t = q->token.type == Rule_qualident ? dynamic_cast<Type*>(resolveQualident(scope, q, false, makeTypes).thing)
+        SynTree* q = flatten(c->children().first(), Rule_qualident);
+        Type* t = q->type() == Rule_qualident ? dynamic_cast<Type*>(resolveQualident(scope, q, false, makeTypes).thing)
                                                   : nullptr;
         if (t == nullptr)
             typeCase = false;
         else
-            branches.append({ t, c->children.first(), c->children.last() });
+            branches.append({ t, c->children().first(), c->children().last() });
     }
     if (!typeCase)
     {
@@ -195,7 +198,7 @@ void CodeModel::handleTypeCase(Unit* scope, SynTree* node)
         Unit branchScope;
         branchScope.outer = scope;
         TypeAlias alias;
-        alias.name = ident->token.text;
+        alias.name = ident->text();
         alias.var = var;
         alias.type = b.type;
         alias.scope = &branchScope;
@@ -241,7 +244,7 @@ Type* CodeModel::typeOfExpression(Unit* scope, SynTree* node)
 {
     if (node == nullptr || scope == nullptr)
         return nullptr;
-    switch (node->token.type)
+    switch (node->type())
     {
     case Tok_TRUE:
     case Tok_FALSE:
@@ -271,9 +274,9 @@ Type* CodeModel::typeOfExpression(Unit* scope, SynTree* node)
     default:
         break;
     }
-    if (node->children.size() == 1)
-        return typeOfExpression(scope, node->children.first());
-    switch (node->token.type)
+    if (node->children().size() == 1)
+        return typeOfExpression(scope, node->children().first());
+    switch (node->type())
     {
     case Rule_SimpleExpression:
         if (operatorOf(node, Rule_AddOperator) == Tok_OR)
@@ -283,9 +286,9 @@ Type* CodeModel::typeOfExpression(Unit* scope, SynTree* node)
         return d_globals.boolType;
     case Rule_factor:
     {
-        const int first = node->children.isEmpty() ? int(Tok_Invalid) : int(node->children.first()->token.type);
+        const int first = node->children().isEmpty() ? int(Tok_Invalid) : int(node->children().first()->type());
         if (first == Tok_Lpar)
-            return typeOfExpression(scope, node->children.value(1));
+            return typeOfExpression(scope, node->children().value(1));
         return first == Tok_Tilde ? d_globals.boolType : nullptr;
     }
     case Rule_term:

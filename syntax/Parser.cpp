@@ -13,13 +13,11 @@ class Rule
 public:
     Rule(Parser* p, quint16 id) : d_p(p)
     {
-        SynTree* node = new SynTree(id, p->d_la);
-        p->d_stack.back()->children.append(node);
-        p->d_stack.push_back(node);
-        if (p->d_stack.size() > size_t(Parser::MaxDepth) && !p->d_aborted)
+        p->d_builder.open(id, p->d_la.line, p->d_la.column);
+        if (p->d_builder.depth() > Parser::MaxDepth && !p->d_aborted)
             p->abortTooDeep();
     }
-    ~Rule() { d_p->d_stack.pop_back(); }
+    ~Rule() { d_p->d_builder.close(); }
 private:
     Parser* d_p;
 };
@@ -57,27 +55,33 @@ void syntaxError(const QString& path, int line, int column, int number, Errors* 
     report(errors, path, line, column, text);
 }
 
-Parser::Parser(Lexer* scanner, Errors* errors) : root(0, Token()), d_scanner(scanner), d_errors(errors)
+Parser::Parser(Lexer* scanner, Errors* errors) : d_scanner(scanner), d_errors(errors)
 {
 }
+
+Parser::~Parser() = default;
 
 // Parse = {module} EOF
 void Parser::Parse()
 {
-    d_cur = Token();
-    d_la = Token();
+    d_cur = Lexeme();
+    d_la = Lexeme();
     next();
-    d_stack.push_back(&root);
+    d_builder.open(0, 0, 0);
+    bool modules = false;
     while (la(Tok_MODULE))
+    {
         module();
-    d_stack.pop_back();
+        modules = true;
+    }
+    d_tree = d_builder.finish(d_scanner->sourcePath());
     if (d_aborted)
         return;
     // what follows the final point of the last module is no Oberon and is ignored, as the
     // language has it
     if (la(0))
         next();
-    else if (root.children.isEmpty())
+    else if (!modules)
         error(0, "Ob::Parser::Parse");
 }
 
@@ -85,12 +89,16 @@ void Parser::next()
 {
     if (d_aborted)
         return;
-    d_cur = std::move(d_la);
+    std::swap(d_cur, d_la);
     for (;;)
     {
-        d_la = d_scanner->nextToken();
+        d_scanner->nextLexeme(d_la);
         if (d_la.type == Tok_Comment)
-            comments.append(d_la);
+        {
+            Token t(d_la.type, d_la.line, d_la.column, d_la.length, d_la.text);
+            t.sourcePath = d_scanner->sourcePath();
+            comments.append(t);
+        }
         else if (d_la.type == Tok_Invalid)
         {
             if (d_la.text.isEmpty())
@@ -98,7 +106,7 @@ void Parser::next()
             if (d_sinceError >= 2)
             {
                 const QString message = QString::fromUtf8(d_la.text.constData(), d_la.text.size()); // NULs too
-                report(d_errors, d_la.sourcePath, d_la.line, d_la.column, message);
+                report(d_errors, d_scanner->sourcePath(), d_la.line, d_la.column, message);
             }
             d_sinceError = 0;
         }
@@ -116,7 +124,7 @@ void Parser::addLeaf()
     case Tok_Comma: case Tok_Dot: case Tok_Colon: case Tok_Semi:
         return;
     default:
-        d_stack.back()->children.append(new SynTree(d_cur));
+        d_builder.leaf(d_cur.type, d_cur.line, d_cur.column, d_cur.symbol);
     }
 }
 
@@ -127,7 +135,7 @@ void Parser::expect(quint16 kind)
         next();
     else
     {
-        const QByteArray ctx = QByteArray("Ob::Parser::") + ruleName(d_stack.back()->token.type);
+        const QByteArray ctx = QByteArray("Ob::Parser::") + ruleName(d_builder.openRule());
         error(kind, ctx.constData());
     }
     addLeaf();
@@ -136,14 +144,14 @@ void Parser::expect(quint16 kind)
 void Parser::error(int number, const char* context)
 {
     if (d_sinceError >= 2 && !d_aborted)
-        syntaxError(d_la.sourcePath, d_la.line, d_la.column, number, d_errors, context);
+        syntaxError(d_scanner->sourcePath(), d_la.line, d_la.column, number, d_errors, context);
     d_sinceError = 0;
 }
 
 // What is left of the file reads as its end, so every open production unwinds at once.
 void Parser::abortTooDeep()
 {
-    report(d_errors, d_la.sourcePath, d_la.line, d_la.column,
+    report(d_errors, d_scanner->sourcePath(), d_la.line, d_la.column,
            QString("nested too deeply (a syntax tree of more than %1 levels); the rest of the file is not parsed")
                .arg(int(MaxDepth)));
     d_aborted = true;
@@ -397,7 +405,7 @@ void Parser::qualident()
     Rule r(this, Rule_qualident);
     // Which identifiers name modules is unknown here: any identifier directly followed by a
     // point starts a two-part qualident, and the code model decides what it denotes.
-    if (la(Tok_ident) && d_scanner->peekToken(1).type == Tok_Dot)
+    if (la(Tok_ident) && d_scanner->peekType(1) == Tok_Dot)
     {
         expect(Tok_ident);
         expect(Tok_Dot);

@@ -3,7 +3,7 @@
 
 #include <QList>
 #include "syntax/SynTree.h"
-#include <vector>
+#include <memory>
 
 namespace Ob
 {
@@ -25,10 +25,14 @@ namespace Ob
                            NoMulOperator, NoLabel };
 
         Parser(Lexer* scanner, Errors* errors);
+        ~Parser();
 
         void Parse();
 
-        SynTree root;
+        // After Parse: the root of the file's tree, whose children are its module nodes; null
+        // once the tree is taken.
+        SynTree* root() const { return d_tree ? d_tree->root() : nullptr; }
+        std::unique_ptr<FileTree> takeTree() { return std::move(d_tree); }
         QList<Token> comments;
 
     private:
@@ -102,10 +106,11 @@ namespace Ob
         Lexer* d_scanner;
         Errors* d_errors;
         int d_sinceError = 2;
-        Token d_cur;
-        Token d_la;
+        Lexeme d_cur;
+        Lexeme d_la;
         quint16 d_laKind = 0; // the look-ahead's type, Tok_Eof mapped to 0
-        std::vector<SynTree*> d_stack;
+        TreeBuilder d_builder;
+        std::unique_ptr<FileTree> d_tree;
         bool d_aborted = false;
     };
 

@@ -1,5 +1,8 @@
 #include "syntax/SynTree.h"
-#include <vector>
+#include <QReadWriteLock>
+#include <algorithm>
+#include <cstring>
+#include <functional>
 
 namespace Ob
 {
@@ -21,99 +24,53 @@ namespace
     };
     static_assert(sizeof(s_ruleNames) / sizeof(s_ruleNames[0]) == Rule_Max_ - Rule_ActualParameters,
                   "one name per rule");
+    static_assert(Rule_Max_ <= 256, "a node keeps its type in a byte");
+    static_assert(sizeof(SynTree) == 12, "a node is twelve bytes");
 
     const int s_metaType = qRegisterMetaType<const Ob::SynTree*>("const Ob::SynTree*");
-}
 
-// Under AddressSanitizer every node is its own allocation, so that a stale pointer into a
-// freed tree is caught. GCC defines the first macro, clang answers the feature test.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TARNWICK_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(TARNWICK_ASAN)
-void* SynTree::operator new(size_t size)
-{
-    return ::operator new(size);
-}
-
-void SynTree::operator delete(void* p)
-{
-    ::operator delete(p);
-}
-#else
-namespace
-{
-    class NodePool
+    // The trees that live, by the address of their nodes, for the way back from a node to its
+    // file. Models are built on other threads than the one that reads them (the language server).
+    class Registry
     {
     public:
-        void* take()
+        void add(const FileTree* t)
         {
-            if (d_free == nullptr)
-                addChunk();
-            Free* f = d_free;
-            d_free = f->next;
-            d_live++;
-            return f;
+            QWriteLocker g(&d_lock);
+            d_trees.insert(std::upper_bound(d_trees.begin(), d_trees.end(), t, before), t);
         }
-        void give(void* p)
+        void remove(const FileTree* t)
         {
-            Free* f = static_cast<Free*>(p);
-            f->next = d_free;
-            d_free = f;
-            if (--d_live == 0)
-                release();
+            QWriteLocker g(&d_lock);
+            const auto i = std::lower_bound(d_trees.begin(), d_trees.end(), t, before);
+            if (i != d_trees.end() && *i == t)
+                d_trees.erase(i);
+        }
+        const FileTree* of(const SynTree* node) const
+        {
+            QReadLocker g(&d_lock);
+            auto i = std::upper_bound(d_trees.begin(), d_trees.end(), node, [](const SynTree* n, const FileTree* t) {
+                return std::less<const SynTree*>()(n, t->root());
+            });
+            if (i == d_trees.begin())
+                return nullptr;
+            --i;
+            return (*i)->holds(node) ? *i : nullptr;
         }
     private:
-        union Free
-        {
-            Free* next;
-            alignas(SynTree) char bytes[sizeof(SynTree)];
-        };
-        enum { ChunkNodes = 4096 };
-        void addChunk()
-        {
-            Free* chunk = static_cast<Free*>(::operator new(sizeof(Free) * ChunkNodes));
-            d_chunks.push_back(chunk);
-            for (int i = 0; i < ChunkNodes; i++)
-            {
-                chunk[i].next = d_free;
-                d_free = &chunk[i];
-            }
-        }
-        void release()
-        {
-            for (Free* chunk : d_chunks)
-                ::operator delete(chunk);
-            d_chunks.clear();
-            d_free = nullptr;
-        }
-        std::vector<Free*> d_chunks;
-        Free* d_free = nullptr;
-        qint64 d_live = 0;
+        static bool before(const FileTree* a, const FileTree* b) { return std::less<const SynTree*>()(a->root(), b->root()); }
+        mutable QReadWriteLock d_lock;
+        std::vector<const FileTree*> d_trees;
     };
 
-    NodePool& pool()
+    Registry& registry()
     {
-        static NodePool p;
-        return p;
+        static Registry* r = new Registry; // used until the last tree is gone, also at exit
+        return *r;
     }
-}
 
-void* SynTree::operator new(size_t size)
-{
-    Q_ASSERT(size == sizeof(SynTree));
-    Q_UNUSED(size);
-    return pool().take();
+    const QString s_noPath;
 }
-
-void SynTree::operator delete(void* p)
-{
-    if (p)
-        pool().give(p);
-}
-#endif
 
 const char* ruleName(quint16 id)
 {
@@ -124,17 +81,154 @@ const char* ruleName(quint16 id)
     return "";
 }
 
-SynTree::SynTree(quint16 ruleId, const Token& at)
+int SynChildren::size() const
 {
-    token.type = ruleId;
-    token.line = at.line;
-    token.column = at.column;
-    token.sourcePath = at.sourcePath;
+    if (d_count >= 0)
+        return d_count;
+    int n = 0;
+    for (iterator i = begin(); i != end(); ++i)
+        n++;
+    return n;
 }
 
-SynTree::~SynTree()
+SynTree* SynChildren::last() const
 {
-    qDeleteAll(children);
+    SynTree* res = nullptr;
+    for (SynTree* c : *this)
+        res = c;
+    return res;
+}
+
+SynTree* SynChildren::value(int i) const
+{
+    if (i < 0 || (d_count >= 0 && i >= d_count))
+        return nullptr;
+    for (SynTree* c : *this)
+        if (i-- == 0)
+            return c;
+    return nullptr;
+}
+
+QList<SynTree*> SynChildren::toList() const
+{
+    QList<SynTree*> res;
+    if (d_count >= 0)
+        res.reserve(d_count);
+    for (SynTree* c : *this)
+        res.append(c);
+    return res;
+}
+
+void SynTree::setType(quint16 ruleId)
+{
+    Q_ASSERT(!isLeaf() && ruleId < Rule_Max_);
+    d_type = quint8(ruleId);
+}
+
+int SynTree::length() const
+{
+    if (!isLeaf())
+        return 0;
+    if (isKeyword(d_type))
+        return int(std::strlen(tokenText(d_type)));
+    return qMin(text().size(), 0xffff);
+}
+
+const QString& SynTree::sourcePath() const
+{
+    const FileTree* t = FileTree::of(this);
+    return t ? t->path() : s_noPath;
+}
+
+Token SynTree::token() const
+{
+    Token t(d_type, d_line, d_column, quint16(length()), text());
+    t.sourcePath = sourcePath();
+    return t;
+}
+
+FileTree::FileTree(const QString& path, const std::vector<SynTree>& nodes)
+    : d_path(path), d_nodes(new SynTree[nodes.size()]), d_count(nodes.size())
+{
+    std::memcpy(static_cast<void*>(d_nodes.get()), nodes.data(), nodes.size() * sizeof(SynTree));
+    registry().add(this);
+}
+
+FileTree::~FileTree()
+{
+    registry().remove(this);
+}
+
+const FileTree* FileTree::of(const SynTree* node)
+{
+    return registry().of(node);
+}
+
+namespace
+{
+    // The nodes of the file being parsed; kept for the next file of the thread, so that the
+    // array grows only to the largest file.
+    thread_local std::vector<SynTree> t_scratch;
+}
+
+TreeBuilder::TreeBuilder()
+{
+    d_nodes.swap(t_scratch);
+    d_nodes.clear();
+}
+
+TreeBuilder::~TreeBuilder()
+{
+    d_nodes.clear();
+    if (d_nodes.capacity() > t_scratch.capacity())
+        d_nodes.swap(t_scratch);
+}
+
+void TreeBuilder::addChild()
+{
+    if (!d_open.empty())
+        d_open.back().children++;
+}
+
+void TreeBuilder::open(quint16 ruleId, int line, int column)
+{
+    addChild();
+    SynTree n;
+    n.d_type = quint8(ruleId);
+    n.d_shape = SynTree::RuleNode;
+    n.d_line = line;
+    n.d_column = quint16(column);
+    d_open.push_back({ d_nodes.size(), 0 });
+    d_nodes.push_back(n);
+}
+
+void TreeBuilder::close()
+{
+    const Open o = d_open.back();
+    d_open.pop_back();
+    SynTree& n = d_nodes[o.node];
+    n.d_x = quint32(d_nodes.size() - o.node);
+    n.d_shape = quint8(SynTree::RuleNode | qMin(o.children, int(SynTree::ManyChildren)));
+}
+
+void TreeBuilder::leaf(quint16 type, int line, int column, Symbol text)
+{
+    addChild();
+    SynTree n;
+    n.d_type = quint8(type);
+    n.d_line = line;
+    n.d_column = quint16(column);
+    n.d_x = text;
+    d_nodes.push_back(n);
+}
+
+std::unique_ptr<FileTree> TreeBuilder::finish(const QString& path)
+{
+    while (!d_open.empty())
+        close();
+    std::unique_ptr<FileTree> t(new FileTree(path, d_nodes));
+    d_nodes.clear();
+    return t;
 }
 
 }

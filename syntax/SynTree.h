@@ -3,6 +3,9 @@
 
 #include <QList>
 #include <QMetaType>
+#include <QString>
+#include <memory>
+#include <vector>
 #include "lexer/Token.h"
 
 namespace Ob
@@ -29,26 +32,157 @@ namespace Ob
     // The production name of a rule id, or the token name of a token type.
     const char* ruleName(quint16 id);
 
-    // A node of the concrete syntax tree: a leaf holds its token; a rule node holds the rule id
-    // in token.type and the position of the production's first token. A node owns its children.
+    class SynTree;
+
+    // The children of a node in source order, walked one after the other.
+    class SynChildren
+    {
+    public:
+        class iterator
+        {
+        public:
+            explicit iterator(SynTree* at) : d_at(at) {}
+            SynTree* operator*() const { return d_at; }
+            iterator& operator++();
+            bool operator!=(const iterator& o) const { return d_at != o.d_at; }
+            bool operator==(const iterator& o) const { return d_at == o.d_at; }
+        private:
+            SynTree* d_at;
+        };
+
+        SynChildren() = default; // none
+
+        iterator begin() const { return iterator(d_first); }
+        iterator end() const { return iterator(d_end); }
+        bool isEmpty() const { return d_first == d_end; }
+        // Walks the children when there are very many of them.
+        int size() const;
+        SynTree* first() const { return isEmpty() ? nullptr : d_first; }
+        SynTree* last() const;
+        // Null when there is no child i; walks the children before it.
+        SynTree* value(int i) const;
+        SynTree* operator[](int i) const { return value(i); }
+        // For reading by index: value and [] walk.
+        QList<SynTree*> toList() const;
+
+    private:
+        friend class SynTree;
+        SynChildren(SynTree* first, SynTree* end, int count) : d_first(first), d_end(end), d_count(count) {}
+        SynTree* d_first = nullptr;
+        SynTree* d_end = nullptr;
+        int d_count = 0; // -1: not counted
+    };
+
+    // A node of the concrete syntax tree: a leaf holds a token; a rule node holds the rule id and
+    // the position of the production's first token. The nodes of a file lie in one array in
+    // preorder (a node, then the subtree of each of its children), which its FileTree owns: a
+    // node is twelve bytes, and a pointer to it stays valid while the tree lives.
     class SynTree
     {
     public:
-        SynTree(quint16 ruleId, const Token& at);
-        explicit SynTree(const Token& t) : token(t) {}
-        ~SynTree();
+        // The token type of a leaf, the rule id of a rule node; the root of a file is 0.
+        quint16 type() const { return d_type; }
+        // The statement walk tells assignments from procedure calls by rewriting the rule id.
+        void setType(quint16 ruleId);
+        bool isLeaf() const { return (d_shape & RuleNode) == 0; }
+        int line() const { return d_line; }
+        int column() const { return d_column; }
+        // The bytes a leaf covers; 0 for a rule node.
+        int length() const;
+        // The interned text of a leaf; 0 for a rule node and a keyword.
+        Symbol symbol() const { return isLeaf() ? d_x : 0; }
+        const QByteArray& text() const { return symbolText(symbol()); }
+        // The path of the file of the tree; looked up, so not for every node of a pass.
+        const QString& sourcePath() const;
+        // The node as a token with its path, as diagnostics take it.
+        Token token() const;
 
-        // Nodes come in the millions: they are taken from a pool, which is given back once
-        // the last node is gone. Like the scanner's intern table it serves one thread.
-        static void* operator new(size_t size);
-        static void operator delete(void* p);
-
-        Token token;
-        QList<SynTree*> children;
+        SynChildren children() const;
+        int childCount() const { return children().size(); }
+        SynTree* child(int i) const { return children().value(i); }
+        SynTree* firstChild() const { return children().first(); }
+        SynTree* lastChild() const { return children().last(); }
+        // The last node of the subtree in preorder: down the last children to one without any.
+        SynTree* lastNode() const { return const_cast<SynTree*>(this) + span() - 1; }
+        // The nodes of the subtree, this one included.
+        quint32 span() const { return isLeaf() ? 1 : d_x; }
 
     private:
-        Q_DISABLE_COPY(SynTree)
+        friend class TreeBuilder;
+        friend class FileTree;
+        enum { RuleNode = 0x80, ManyChildren = 0x7f };
+        SynTree() = default;
+
+        quint8 d_type = 0;
+        quint8 d_shape = 0;    // RuleNode, and the number of children up to ManyChildren
+        quint16 d_column = 0;
+        qint32 d_line = 0;
+        quint32 d_x = 0;       // a leaf's symbol; the number of nodes of a rule node's subtree
     };
+
+    // The syntax tree of one source file, its nodes in one array that never moves.
+    class FileTree
+    {
+    public:
+        ~FileTree();
+        const QString& path() const { return d_path; }
+        // Type 0 at position 0; its children are the file's module nodes.
+        SynTree* root() const { return d_nodes.get(); }
+        size_t nodeCount() const { return d_count; }
+        bool holds(const SynTree* node) const { return node >= d_nodes.get() && node < d_nodes.get() + d_count; }
+        // The tree a node belongs to, null for none.
+        static const FileTree* of(const SynTree* node);
+
+    private:
+        friend class TreeBuilder;
+        FileTree(const QString& path, const std::vector<SynTree>& nodes);
+        Q_DISABLE_COPY(FileTree)
+
+        QString d_path;
+        std::unique_ptr<SynTree[]> d_nodes;
+        size_t d_count;
+    };
+
+    // Builds a file's tree in preorder as the parser enters and leaves productions.
+    class TreeBuilder
+    {
+    public:
+        TreeBuilder();
+        ~TreeBuilder();
+        void open(quint16 ruleId, int line, int column);
+        void close();
+        void leaf(quint16 type, int line, int column, Symbol text);
+        // The rule id of the innermost open production.
+        quint16 openRule() const { return d_nodes[d_open.back().node].d_type; }
+        int depth() const { return int(d_open.size()); }
+        bool hasNodes() const { return !d_nodes.empty(); }
+        // Closes what is still open; the nodes go to the tree, the builder is empty again.
+        std::unique_ptr<FileTree> finish(const QString& path);
+
+    private:
+        struct Open
+        {
+            size_t node;
+            int children;
+        };
+        void addChild();
+
+        std::vector<SynTree> d_nodes;
+        std::vector<Open> d_open;
+    };
+
+    inline SynChildren::iterator& SynChildren::iterator::operator++()
+    {
+        d_at += d_at->span();
+        return *this;
+    }
+
+    inline SynChildren SynTree::children() const
+    {
+        SynTree* self = const_cast<SynTree*>(this);
+        const int count = d_shape & ManyChildren;
+        return SynChildren(self + 1, self + span(), count == ManyChildren ? -1 : count);
+    }
 }
 
 Q_DECLARE_METATYPE(const Ob::SynTree*)

@@ -15,13 +15,13 @@ QByteArray printableText(const Token& t)
 
 void dumpTree(const SynTree& node, QByteArray& out, int level)
 {
-    out += QByteArray(2 * level, ' ') + ruleName(node.token.type) + ' '
-           + QByteArray::number(node.token.line) + ':' + QByteArray::number(node.token.column);
-    const QByteArray text = printableText(node.token);
+    out += QByteArray(2 * level, ' ') + ruleName(node.type()) + ' '
+           + QByteArray::number(node.line()) + ':' + QByteArray::number(node.column());
+    const QByteArray text = printableText(node.token());
     if (!text.isEmpty())
         out += ' ' + text;
     out += '\n';
-    for (const SynTree* child : node.children)
+    for (const SynTree* child : node.children())
         dumpTree(*child, out, level + 1);
 }
 

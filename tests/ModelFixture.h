@@ -91,7 +91,7 @@ namespace Test
                 return "<none>";
             QString s = QString::fromLatin1(t->typeName()) + ' ' + QString::fromLatin1(t->name);
             if (t->id)
-                s += QString(" @%1").arg(t->id->token.line);
+                s += QString(" @%1").arg(t->id->line());
             return s;
         }
 
@@ -99,8 +99,8 @@ namespace Test
         {
             QStringList res;
             for (const Ob::SynTree* id : model.getUsage(t))
-                res << QString("%1:%2:%3").arg(QFileInfo(id->token.sourcePath).fileName()).arg(id->token.line)
-                           .arg(id->token.column);
+                res << QString("%1:%2:%3").arg(QFileInfo(id->sourcePath()).fileName()).arg(id->line())
+                           .arg(id->column());
             return res;
         }
 

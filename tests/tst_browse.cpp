@@ -94,7 +94,7 @@ namespace
 
     QString position(const Ob::SynTree* id)
     {
-        return QString("%1:%2").arg(id->token.line).arg(id->token.column);
+        return QString("%1:%2").arg(id->line()).arg(id->column());
     }
 
     QStringList markedRows(const UsesList& list)

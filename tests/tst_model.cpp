@@ -190,7 +190,7 @@ void TestModel::cycles()
     QCOMPARE(one.model.findSymbolBySourcePos(one.path("AB.Mod"), 2, 10).decl, static_cast<CM::NamedThing*>(one.module("B")));
     // statements of modules that were not analysed keep the parser's rule id
     const SynTree* seq = CodeModel::findFirstChild(l.module("C")->decl, Rule_StatementSequence);
-    QCOMPARE(int(seq->children.first()->children.first()->token.type), int(Rule_assignmentOrProcedureCall));
+    QCOMPARE(int(seq->children().first()->children().first()->type()), int(Rule_assignmentOrProcedureCall));
 }
 
 void TestModel::unreadableFile()
@@ -287,10 +287,10 @@ void TestModel::declarations()
         named << QString::fromLatin1(t->name + ':' + t->typeName());
     QCOMPARE(named, (QStringList{ "T:Record", "U:TypeRef", "P:Pointer", "A:Array", "F:ProcRef" }));
     CM::Type* a = dynamic_cast<CM::Type*>(m->names.value("A"));
-    QCOMPARE(a->expr->token.line, 4);
-    QCOMPARE(CodeModel::flatten(a->expr)->token.text, QByteArray("2"));
+    QCOMPARE(a->expr->line(), 4);
+    QCOMPARE(CodeModel::flatten(a->expr)->text(), QByteArray("2"));
     QCOMPARE(a->baseType->kind, int(CM::Type::Array));
-    QCOMPARE(CodeModel::flatten(a->baseType->expr)->token.text, QByteArray("3"));
+    QCOMPARE(CodeModel::flatten(a->baseType->expr)->text(), QByteArray("3"));
     QCOMPARE(a->baseType->baseType->kind, int(CM::Type::TypeRef));
     CM::Type* f = dynamic_cast<CM::Type*>(m->names.value("F"));
     QCOMPARE(f->members.keys().mid(0, 5), (QList<QByteArray>{ "_0", "_1", "_10", "_11", "_2" }));
@@ -323,7 +323,7 @@ void TestModel::procedureSignature()
     QCOMPARE(p->returnType->kind, int(CM::Type::TypeRef));
     QCOMPARE(p->types.size(), 5); // the result, a's element and open array, b's type, the local g's
     QCOMPARE(p->body.size(), 1);
-    QCOMPARE(int(p->body.first()->token.type), int(Rule_ReturnStatement));
+    QCOMPARE(int(p->body.first()->type()), int(Rule_ReturnStatement));
     // nested lookup: the procedure's parameter, then its own local, then the predeclared
     QCOMPARE(l.declOf("M.Mod", "b; g"), QString("Variable b @3"));
     QCOMPARE(l.declOf("M.Mod", "g := 0X"), QString("Variable g @4"));
@@ -723,7 +723,7 @@ void TestModel::stubBaseTakesFields()
     CM::Type* t = dynamic_cast<CM::Type*>(l.module("G")->names.value("T"));
     QCOMPARE(t->kind, int(CM::Type::Record));
     QCOMPARE(l.usesOf(t->members.value("x")).size(), 2);
-    QCOMPARE(l.model.typeOfExpression(l.module("M"), l.module("M")->body.last()->children.last()), l.model.getGlobalScope()->intType);
+    QCOMPARE(l.model.typeOfExpression(l.module("M"), l.module("M")->body.last()->children().last()), l.model.getGlobalScope()->intType);
 }
 
 void TestModel::stubMembers()
@@ -792,7 +792,7 @@ void TestModel::stubVariables()
 
     // S.f(T) with T a type calls a stub procedure with one parameter
     Loaded c(Files{ { "M.Mod", module("IMPORT SYSTEM; VAR n: INTEGER; BEGIN n := SYSTEM.SIZE(CHAR)") } });
-    SynTree* call = c.module("M")->body.first()->children.last()->children.first()->children.first()->children.first()->children.first()->children.first();
+    SynTree* call = c.module("M")->body.first()->children().last()->children().first()->children().first()->children().first()->children().first()->children().first();
     const CM::Designator parts = c.model.resolveDesignator(c.module("M"), call);
     QCOMPARE(parts.size(), 3);
     QCOMPARE(parts.last().kind, int(CM::DesigPart::CallOp));
@@ -814,10 +814,10 @@ void TestModel::silentResolutionChangesNothing()
     lex.setStream(&in, "T.Mod");
     Parser parser(&lex, nullptr);
     parser.Parse();
-    const SynTree* seq = CodeModel::findFirstChild(parser.root.children.first(), Rule_StatementSequence);
-    for (const SynTree* stat : seq->children)
+    const SynTree* seq = CodeModel::findFirstChild(parser.root()->children().first(), Rule_StatementSequence);
+    for (const SynTree* stat : seq->children())
     {
-        SynTree* designator = stat->children.first()->children.first();
+        SynTree* designator = stat->children().first()->children().first();
         l.model.resolveDesignator(m, designator);
         l.model.typeOfExpression(m, designator);
     }
@@ -855,10 +855,10 @@ void TestModel::statementsRewritten()
     Loaded l(Files{ { "M.Mod", module("VAR x: INTEGER; PROCEDURE P; END P; BEGIN x := 1; P; P(); WHILE x > 0 DO DEC(x) END") } });
     QStringList ids;
     for (const SynTree* s : l.module("M")->body)
-        ids << ruleName(s->token.type);
+        ids << ruleName(s->type());
     QCOMPARE(ids, (QStringList{ "assignment", "ProcedureCall", "ProcedureCall", "WhileStatement" }));
-    const SynTree* dec = l.module("M")->body.last()->children[3]->children[0]->children[0];
-    QCOMPARE(int(dec->token.type), int(Rule_ProcedureCall));
+    const SynTree* dec = l.module("M")->body.last()->children()[3]->children()[0]->children()[0];
+    QCOMPARE(int(dec->type()), int(Rule_ProcedureCall));
 }
 
 namespace
@@ -914,7 +914,7 @@ void TestModel::positionLookup()
     QVERIFY(!l.model.findSymbolBySourcePos(path, 3, 13).decl); // the blank after it
     QVERIFY(!l.model.findSymbolBySourcePos(path, 9, 1).id);
     QVERIFY(!l.model.findSymbolBySourcePos("other", 3, 7).id);
-    QCOMPARE(l.model.findSymbolBySourcePos(path, 3, 16).id->token.column, quint16(16));
+    QCOMPARE(l.model.findSymbolBySourcePos(path, 3, 16).id->column(), quint16(16));
     QCOMPARE(l.usesOf(value), (QStringList{ "M.Mod:2:5", "M.Mod:3:7", "M.Mod:3:16" }));
     QCOMPARE(l.model.getUsage(value, path).size(), 3);
     QVERIFY(l.model.getUsage(value, "elsewhere").isEmpty());
@@ -928,12 +928,17 @@ void TestModel::positionLookup()
 void TestModel::firstRecordedWins()
 {
     CM::Element first, second, other;
-    SynTree x(Token(Tok_ident, 2, 5, 3, "abc"));
-    SynTree y(Token(Tok_ident, 2, 10, 1, "d"));
-    const QList<CM::IdentUse> uses{ { &x, &first }, { &x, &second }, { &x, &other }, { &y, &other } };
+    TreeBuilder b;
+    b.open(0, 0, 0);
+    b.leaf(Tok_ident, 2, 5, intern(QByteArray("abc")));
+    b.leaf(Tok_ident, 2, 10, intern(QByteArray("d")));
+    const std::unique_ptr<FileTree> tree = b.finish("M.Mod");
+    SynTree* x = tree->root()->child(0);
+    SynTree* y = tree->root()->child(1);
+    const std::vector<CM::IdentUse> uses{ { x, &first }, { x, &second }, { x, &other }, { y, &other } };
     for (int column : { 5, 8 })
         QCOMPARE(CM::findInUses(uses, 2, column).decl, static_cast<CM::NamedThing*>(&first));
-    const QList<CM::IdentUse> swapped{ uses[1], uses[0], uses[3] };
+    const std::vector<CM::IdentUse> swapped{ uses[1], uses[0], uses[3] };
     QCOMPARE(CM::findInUses(swapped, 2, 6).decl, static_cast<CM::NamedThing*>(&second));
     QCOMPARE(CM::findInUses(uses, 2, 10).decl, static_cast<CM::NamedThing*>(&other));
     QVERIFY(!CM::findInUses(uses, 2, 9).decl);
@@ -958,7 +963,7 @@ void TestModel::deepButValid()
     Loaded l(Files{ { "M.Mod", module("VAR x: INTEGER; b: BOOLEAN;\nBEGIN x := " + parens + "; b := " + negations
                                       + "b;\n" + ifs) } });
     QCOMPARE(l.diagnostics(), QStringList());
-    QCOMPARE(l.model.typeOfExpression(l.module("M"), l.module("M")->body.first()->children.last())->deref(),
+    QCOMPARE(l.model.typeOfExpression(l.module("M"), l.module("M")->body.first()->children().last())->deref(),
              l.model.getGlobalScope()->intType);
 }
 

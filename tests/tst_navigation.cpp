@@ -100,8 +100,8 @@ namespace
         // The identifier as the view shows it: "File:line:col".
         QString where(const Ob::SynTree* id) const
         {
-            return id ? QString("%1:%2:%3").arg(QFileInfo(id->token.sourcePath).fileName())
-                            .arg(id->token.line).arg(id->token.column)
+            return id ? QString("%1:%2:%3").arg(QFileInfo(id->sourcePath()).fileName())
+                            .arg(id->line()).arg(id->column())
                       : QString("-");
         }
         QString history() const
@@ -512,7 +512,7 @@ void TestNavigation::usesRows()
     ab.click(5, 11);
     QCOMPARE(ab.useRows(), QStringList({ "> A.Mod (5 1)", "~ B.Mod (3 1 decl)", "~ B.Mod (7 1)" }));
     QVERIFY(!ab.uses()->topLevelItem(0)->data(0, Qt::ForegroundRole).isValid()); // the palette's colour
-    QCOMPARE(ab.uses()->topLevelItem(1)->data(0, Qt::UserRole).value<const Ob::SynTree*>()->token.line, 3);
+    QCOMPARE(ab.uses()->topLevelItem(1)->data(0, Qt::UserRole).value<const Ob::SynTree*>()->line(), 3);
 
     // a declaration picked in Modules that has no source: all its uses, the view stays
     const QString before = ab.location();
@@ -572,9 +572,12 @@ void TestNavigation::staleAndMissingFiles()
     b.openRow({ "A", "VAR", "x" });
     QCOMPARE(b.cursor(), QString("A.Mod:3:4"));
     QCOMPARE(b.location(), b.path("A.Mod") + "   3:4");
-    Ob::SynTree past(Ob::Token(Ob::Tok_ident, 5, 2, 6, "xyzzyx"));
-    Ob::SynTree beyond(Ob::Token(Ob::Tok_ident, 40, 1, 1, "x"));
-    b.view->markUses({ &past, &beyond });
+    Ob::TreeBuilder uses;
+    uses.open(0, 0, 0);
+    uses.leaf(Ob::Tok_ident, 5, 2, Ob::intern(QByteArray("xyzzyx")));
+    uses.leaf(Ob::Tok_ident, 40, 1, Ob::intern(QByteArray("x")));
+    const std::unique_ptr<Ob::FileTree> tree = uses.finish(b.path("A.Mod"));
+    b.view->markUses({ tree->root()->child(0), tree->root()->child(1) });
     QCOMPARE(b.marks(), QStringList({ "line 3", "use 5:2+2" }));
 
     QVERIFY(QFile::remove(b.path("B.Mod")));

@@ -12,21 +12,21 @@ namespace
     // Rule nodes as Name(children), leaves by their text (keywords by their display text).
     QString sexpr(const SynTree* n)
     {
-        if (n->token.type >= Rule_ActualParameters)
+        if (n->type() >= Rule_ActualParameters)
         {
             QStringList parts;
-            for (const SynTree* c : n->children)
+            for (const SynTree* c : n->children())
                 parts << sexpr(c);
-            return QString(ruleName(n->token.type)) + '(' + parts.join(' ') + ')';
+            return QString(ruleName(n->type())) + '(' + parts.join(' ') + ')';
         }
-        return n->token.text.isEmpty() ? QString(tokenText(n->token.type)) : QString::fromLatin1(n->token.text);
+        return n->text().isEmpty() ? QString(tokenText(n->type())) : QString::fromLatin1(n->text());
     }
 
     const SynTree* find(const SynTree* n, quint16 rule)
     {
-        if (n->token.type == rule)
+        if (n->type() == rule)
             return n;
-        for (const SynTree* c : n->children)
+        for (const SynTree* c : n->children())
             if (const SynTree* f = find(c, rule))
                 return f;
         return nullptr;
@@ -59,7 +59,7 @@ namespace
         }
         QString shape(quint16 rule) const
         {
-            const SynTree* n = find(&parser.root, rule);
+            const SynTree* n = find(parser.root(), rule);
             return n ? sexpr(n) : QString("<none>");
         }
     };
@@ -111,25 +111,75 @@ void TestSyntax::ruleNames()
     QTEST(QString(ruleName(id)), "name");
 }
 
+// A tree is built in preorder; every node keeps its place, knows its file and finds its
+// children, also when there are more of them than a node counts.
 void TestSyntax::treeNodes()
 {
-    Token at(Tok_ident, 3, 7, 4, "name");
-    at.sourcePath = "x.Mod";
-    SynTree* rule = new SynTree(Rule_qualident, at);
-    QCOMPARE(rule->token.line, 3);
-    QCOMPARE(int(rule->token.column), 7);
-    QCOMPARE(int(rule->token.length), 0);
-    QVERIFY(rule->token.text.isEmpty());
-    QCOMPARE(rule->token.sourcePath, QString("x.Mod"));
-    SynTree* keep = new SynTree(at);
-    rule->children << new SynTree(at) << keep;
-    rule->children.removeLast();
-    delete rule;
-    QCOMPARE(keep->token.text, QByteArray("name")); // the removed child survives its parent
-    const QVariant v = QVariant::fromValue<const SynTree*>(keep);
-    QCOMPARE(v.value<const SynTree*>(), keep);
+    TreeBuilder b;
+    b.open(0, 0, 0);
+    b.open(Rule_qualident, 3, 7);
+    b.leaf(Tok_ident, 3, 7, intern(QByteArray("name")));
+    b.leaf(Tok_BEGIN, 3, 12, 0);
+    b.close();
+    b.open(Rule_StatementSequence, 4, 1);
+    for (int i = 0; i < 300; i++)
+    {
+        b.open(Rule_statement, 4, quint16(1 + i));
+        b.close();
+    }
+    b.close();
+    b.open(Rule_designator, 5, 1); // left open: finish closes it
+    const std::unique_ptr<FileTree> tree = b.finish("dir/x.Mod");
+
+    SynTree* root = tree->root();
+    QCOMPARE(int(root->type()), 0);
+    QCOMPARE(tree->nodeCount(), size_t(1 + 3 + 301 + 1));
+    QCOMPARE(root->span(), quint32(tree->nodeCount()));
+    QCOMPARE(root->childCount(), 3);
+    SynTree* rule = root->firstChild();
+    QCOMPARE(int(rule->type()), int(Rule_qualident));
+    QVERIFY(!rule->isLeaf());
+    QCOMPARE(rule->line(), 3);
+    QCOMPARE(rule->column(), 7);
+    QCOMPARE(rule->length(), 0); // a rule node has no text of its own, even when its first leaf has
+    QVERIFY(rule->text().isEmpty());
+    QCOMPARE(rule->childCount(), 2);
+    SynTree* name = rule->child(0);
+    QVERIFY(name->isLeaf());
+    QCOMPARE(name->text(), QByteArray("name"));
+    QCOMPARE(name->length(), 4);
+    QCOMPARE(name->sourcePath(), QString("dir/x.Mod"));
+    QCOMPARE(rule->child(1)->length(), 5); // a keyword's length is that of its text
+    QVERIFY(rule->child(1)->text().isEmpty());
+    QVERIFY(rule->child(2) == nullptr && rule->child(-1) == nullptr);
+    QCOMPARE(rule->lastNode(), rule->child(1));
+    QVERIFY(name->children().isEmpty());
+
+    SynTree* seq = root->child(1);
+    QCOMPARE(seq->childCount(), 300);
+    QCOMPARE(seq->lastChild()->column(), 300);
+    QCOMPARE(seq->child(299)->column(), 300);
+    QVERIFY(seq->child(300) == nullptr);
+    QCOMPARE(seq->children().toList().size(), 300);
+    int column = 0;
+    for (const SynTree* c : seq->children())
+        QCOMPARE(c->column(), ++column);
+    QCOMPARE(root->lastChild()->type(), quint16(Rule_designator));
+    QCOMPARE(root->lastNode(), root->lastChild());
+
+    const Token t = name->token();
+    QCOMPARE(int(t.type), int(Tok_ident));
+    QCOMPARE(t.text, QByteArray("name"));
+    QCOMPARE(t.sourcePath, QString("dir/x.Mod"));
+    QCOMPARE(FileTree::of(name), tree.get());
+    int outside = 0;
+    QVERIFY(FileTree::of(reinterpret_cast<const SynTree*>(&outside)) == nullptr);
+
+    seq->child(7)->setType(Rule_assignment);
+    QCOMPARE(int(seq->child(7)->type()), int(Rule_assignment));
+    const QVariant v = QVariant::fromValue<const SynTree*>(name);
+    QCOMPARE(v.value<const SynTree*>(), name);
     QCOMPARE(QString(v.typeName()), QString("const Ob::SynTree*"));
-    delete keep;
 }
 
 void TestSyntax::moduleShapes_data()
@@ -186,7 +236,7 @@ void TestSyntax::moduleShapes()
     QFETCH(int, rule);
     Parsed p(src);
     QStringList modules;
-    for (const SynTree* m : p.parser.root.children)
+    for (const SynTree* m : p.parser.root()->children())
         modules << sexpr(m);
     const QString shape = rule == 0 ? modules.join(' ') : p.shape(quint16(rule));
     QTEST(shape, "shape");
@@ -259,9 +309,9 @@ void TestSyntax::statementShapes()
     QFETCH(QByteArray, stats);
     Parsed p("MODULE M; BEGIN " + stats + " END M.");
     QCOMPARE(p.errors(), QStringList());
-    const SynTree* seq = find(&p.parser.root, Rule_StatementSequence);
+    const SynTree* seq = find(p.parser.root(), Rule_StatementSequence);
     QStringList parts;
-    for (const SynTree* c : seq->children)
+    for (const SynTree* c : seq->children())
         parts << sexpr(c);
     QTEST(parts.join(' '), "shape");
 }
@@ -269,18 +319,18 @@ void TestSyntax::statementShapes()
 void TestSyntax::positions()
 {
     Parsed p("MODULE M;\n  VAR x: INTEGER;\nBEGIN\n  x := 1\nEND M.");
-    const SynTree* var = find(&p.parser.root, Rule_VariableDeclaration);
-    QCOMPARE(var->token.line, 2);
-    QCOMPARE(int(var->token.column), 7);
-    const SynTree* stat = find(&p.parser.root, Rule_StatementSequence);
-    QCOMPARE(stat->token.line, 4);
-    QCOMPARE(int(stat->token.column), 3);
-    QCOMPARE(stat->token.sourcePath, QString("T.Mod"));
+    const SynTree* var = find(p.parser.root(), Rule_VariableDeclaration);
+    QCOMPARE(var->line(), 2);
+    QCOMPARE(int(var->column()), 7);
+    const SynTree* stat = find(p.parser.root(), Rule_StatementSequence);
+    QCOMPARE(stat->line(), 4);
+    QCOMPARE(int(stat->column()), 3);
+    QCOMPARE(stat->sourcePath(), QString("T.Mod"));
     // an empty production is positioned at the token after it
-    const SynTree* decls = find(&p.parser.root, Rule_DeclarationSequence);
-    QCOMPARE(decls->token.line, 2);
+    const SynTree* decls = find(p.parser.root(), Rule_DeclarationSequence);
+    QCOMPARE(decls->line(), 2);
     Parsed q("MODULE M;\nEND M.");
-    QCOMPARE(find(&q.parser.root, Rule_DeclarationSequence)->token.line, 2);
+    QCOMPARE(find(q.parser.root(), Rule_DeclarationSequence)->line(), 2);
 }
 
 void TestSyntax::errors_data()
@@ -442,7 +492,7 @@ void TestSyntax::corpus()
         if (errs.errorCount())
             failing << f;
         else
-            QVERIFY2(!parser.root.children.isEmpty(), qPrintable(f));
+            QVERIFY2(!parser.root()->children().isEmpty(), qPrintable(f));
     }
     QCOMPARE(failing, rejected);
     // Oberon-2 is not this grammar: errors, but every file comes to its end

@@ -441,7 +441,7 @@ void Tarnwick::fillUsedBy(const SynTree* ident, const CodeModel::NamedThing* dec
     const QString line = QString::number(cur.blockNumber() + 1);
     const QString column = QString::number(cur.positionInBlock() + 1);
     const QString kind = QString::fromLatin1(decl->typeName());
-    const QString name = QString::fromLatin1(ident->token.text);
+    const QString name = QString::fromLatin1(ident->text());
     locationLabel->setText(kind.isEmpty() ? tr("%1   %2:%3   '%4'").arg(view->getPath(), line, column, name)
                                           : tr("%1   %2:%3   %4 '%5'").arg(view->getPath(), line, column, kind, name));
     history.record(ident);

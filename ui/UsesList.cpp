@@ -20,7 +20,7 @@ namespace
     {
         const QString kind = QString::fromLatin1(decl.typeName());
         if (ident)
-            return tr("%1 '%2'").arg(kind, QString::fromLatin1(ident->token.text));
+            return tr("%1 '%2'").arg(kind, QString::fromLatin1(ident->text()));
         if (decl.name.isEmpty())
             return tr("%1").arg(kind);
         return tr("%1 '%2'").arg(kind, QString::fromLatin1(decl.name));
@@ -46,10 +46,10 @@ namespace
         QHash<const QChar*, int> rankOf;
         QStringList paths;
         for (const SynTree* u : uses)
-            if (!rankOf.contains(u->token.sourcePath.constData()))
+            if (!rankOf.contains(u->sourcePath().constData()))
             {
-                rankOf.insert(u->token.sourcePath.constData(), -1);
-                paths.append(u->token.sourcePath);
+                rankOf.insert(u->sourcePath().constData(), -1);
+                paths.append(u->sourcePath());
             }
         std::sort(paths.begin(), paths.end());
         for (const QString& p : paths)
@@ -60,12 +60,12 @@ namespace
         int lastRank = -1;
         for (SynTree* u : uses)
         {
-            if (u->token.sourcePath.constData() != lastPath)
+            if (u->sourcePath().constData() != lastPath)
             {
-                lastPath = u->token.sourcePath.constData();
+                lastPath = u->sourcePath().constData();
                 lastRank = rankOf.value(lastPath);
             }
-            keys.append({ lastRank, quint32(u->token.line), u->token.column, u });
+            keys.append({ lastRank, quint32(u->line()), quint16(u->column()), u });
         }
         std::stable_sort(keys.begin(), keys.end());
         return keys;
@@ -73,15 +73,14 @@ namespace
 
     bool sameLine(const SynTree* a, const SynTree* b)
     {
-        return a->token.line == b->token.line && a->token.sourcePath == b->token.sourcePath;
+        return a->line() == b->line() && a->sourcePath() == b->sourcePath();
     }
 
     UsesList::Row rowOf(const SynTree* first, const QString& fileName, int count, const CodeModel::NamedThing& decl)
     {
-        const Token& at = first->token;
         UsesList::Row row;
         row.first = first;
-        row.text = fileName % " (" % QString::number(at.line) % ' ' % QString::number(count)
+        row.text = fileName % " (" % QString::number(first->line()) % ' ' % QString::number(count)
                    % (first == decl.id ? " decl)" : ")");
         return row;
     }
@@ -115,8 +114,8 @@ UsesList listUses(const CodeModel& model, const SynTree* ident, const CodeModel:
         if (group.path != pathRank)
         {
             pathRank = group.path;
-            fileName = QFileInfo(group.node->token.sourcePath).fileName();
-            inShown = group.node->token.sourcePath == shownPath;
+            fileName = QFileInfo(group.node->sourcePath()).fileName();
+            inShown = group.node->sourcePath() == shownPath;
         }
         UsesList::Row row = rowOf(group.node, fileName, end - start, decl);
         if (inShown)

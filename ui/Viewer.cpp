@@ -109,9 +109,9 @@ void Tarnwick::Viewer::moveTo(const QTextCursor& cursor, bool center)
 
 void Tarnwick::Viewer::setCursorPosition(const SynTree* id, bool center)
 {
-    if (id == nullptr || !loadFile(id->token.sourcePath))
+    if (id == nullptr || !loadFile(id->sourcePath()))
         return;
-    const QTextCursor c = cursorAt(id->token.line - 1, id->token.column - 1, 0);
+    const QTextCursor c = cursorAt(id->line() - 1, id->column() - 1, 0);
     if (!c.isNull())
         moveTo(c, center);
     else
@@ -138,7 +138,7 @@ void Tarnwick::Viewer::markUses(const QList<const SynTree*>& uses)
 {
     useMarks.clear();
     for (const SynTree* id : uses)
-        useMarks.append({ id->token.line - 1, id->token.column - 1, int(id->token.text.size()) });
+        useMarks.append({ id->line() - 1, id->column() - 1, int(id->text().size()) });
     updateExtraSelections();
 }
 
@@ -221,7 +221,7 @@ void Tarnwick::Viewer::showLinkAt(const QPoint& pos)
         QTextCharFormat underline;
         underline.setFontUnderline(true);
         underline.setUnderlineStyle(QTextCharFormat::SingleUnderline);
-        linkSelections.append(markOf(cursorAt(at.blockNumber(), hit.id->token.column - 1, hit.id->token.length),
+        linkSelections.append(markOf(cursorAt(at.blockNumber(), hit.id->column() - 1, hit.id->length()),
                                      underline));
         linkTarget = hit.decl;
         if (!shownBefore)
