@@ -144,9 +144,11 @@ void CppGen::writeIf(Unit* unit, SynTree* node, CppText& out, int level)
     writeExpression(unit, child(node, 1), out);
     out << " )\n";
     bool braced = writeBranch(unit, child(node, 3), out, level);
-    for (int i = 4; i < node->children().size(); i++)
+    int i = 0;
+    for (SynTree* c : node->children())
     {
-        SynTree* c = node->children()[i];
+        if (i++ < 4)
+            continue;
         if (c->type() == Rule_ElsifStatement)
         {
             writeElse(braced, c, "else if( ", out, level);
