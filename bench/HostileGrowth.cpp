@@ -5,13 +5,10 @@
 #include <cstdio>
 #include <csignal>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -37,15 +34,22 @@ namespace
         for (QByteArray& b : bytes)
             argv.push_back(b.data());
         argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         Measure m;
         QElapsedTimer timer;
         timer.start();
-        pid_t pid;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
+        // fork, not posix_spawn: a child that shares the parent's memory until it runs the
+        // program inherits the parent's peak, and the large inputs made before would show as
+        // the peak of every later run
+        const pid_t pid = fork();
+        if (pid == 0)
+        {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        if (pid > 0)
         {
             int status = 0;
             struct rusage usage;
@@ -62,7 +66,6 @@ namespace
             m.peakKb = usage.ru_maxrss;
             m.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         }
-        posix_spawn_file_actions_destroy(&actions);
         return m;
     }
 
