@@ -1,12 +1,12 @@
 #include "cppgen/CppGen.h"
 #include "cppgen/CppNames.h"
 #include "cppgen/CppText.h"
+#include "cppgen/FileQueue.h"
 #include "lexer/Errors.h"
 #include "syntax/SynTree.h"
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
@@ -35,9 +35,24 @@ namespace
     }
 }
 
+// A module's files are written while the next modules are made. What its generation reports
+// is held back, each part's on its own, until its files are written, so that the log reads as
+// if each file were written at once: the module's line, what its header reports, whether the
+// header could be written, and only then the body's, which is not written without its header.
+struct CppGen::Generated
+{
+    Module* module;
+    Errors headerLog{ nullptr, true };
+    Errors bodyLog{ nullptr, true };
+    int header = -1;
+    int body = -1;
+};
+
 CppGen::CppGen(CodeModel* model) : d_model(model), d_errors(model->getErrs())
 {
 }
+
+CppGen::~CppGen() = default;
 
 QString CppGen::settingsProblem(const QString& nameSpace, const QString& packageName)
 {
@@ -77,13 +92,17 @@ bool CppGen::translate(const QString& generateTo, const QString& nameSpace, cons
     d_outDir = dir.absolutePath();
     findCommentStarts();
     const int errorsBefore = d_errors->errorCount();
+    FileQueue files;
+    d_files = &files;
     for (Module* m : d_model->getGlobalScope()->modules)
     {
         if (isBuiltinModule(m))
             continue;
-        qDebug() << "translating module" << m->name;
         generateModule(m);
+        reportGenerated(false);
     }
+    reportGenerated(true);
+    d_files = nullptr;
     return d_errors->errorCount() == errorsBefore;
 }
 
@@ -111,33 +130,67 @@ void CppGen::generateModule(Module* module)
     // a file name of the #line directives, which take no line breaks
     d_sourceName = module->decl ? QFileInfo(module->decl->sourcePath()).fileName().toUtf8() : QByteArray();
     d_sourceName.replace('\\', "\\\\").replace('"', "\\\"").replace('\n', ' ');
-    if (writeHeader(module, base + ".h") && !module->isStub())
+    d_generated.push_back(std::make_unique<Generated>());
+    Generated& g = *d_generated.back();
+    g.module = module;
+    g.headerLog.setKeepDiagnostics(true);
+    g.bodyLog.setKeepDiagnostics(true);
+    d_errors = &g.headerLog;
+    writeHeader(module, base + ".h");
+    if (!module->isStub())
+    {
+        d_errors = &g.bodyLog;
         writeBody(module, base + ".cpp");
+    }
+    d_errors = d_model->getErrs();
 }
 
-// A write that fails (a full disk) may show only when the file is closed.
-bool CppGen::writeFile(Module* module, const QString& path, const CppText& text)
+// The log of each module whose files are written, in the order of the modules; of all when
+// all is true, once their files are written.
+void CppGen::reportGenerated(bool all)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    while (!d_generated.empty())
     {
-        d_errors->error(Errors::Generator, QString::fromLatin1(module->name), 0, 0,
-                        tr("cannot open file '%1' for writing").arg(path));
-        return false;
+        Generated& g = *d_generated.front();
+        if (!all && !d_files->isDone(g.body >= 0 ? g.body : g.header))
+            return;
+        qDebug() << "translating module" << g.module->name;
+        for (const Errors* log : { &g.headerLog, &g.bodyLog })
+        {
+            for (const Errors::Diagnostic& d : log->diagnostics())
+                if (d.isError)
+                    d_errors->error(d.source, d.file, d.line, d.column, d.message);
+                else
+                    d_errors->warning(d.source, d.file, d.line, d.column, d.message);
+            if (!reportWritten(g.module, log == &g.headerLog ? g.header : g.body))
+                break;
+        }
+        d_generated.pop_front();
     }
-    const bool written = file.write(text.bytes()) == text.bytes().size();
-    file.close();
-    if (written && file.error() == QFileDevice::NoError)
+}
+
+// True when the file was written; false also for no file.
+bool CppGen::reportWritten(const Module* module, int file)
+{
+    if (file < 0)
+        return false;
+    const FileQueue::Result r = d_files->wait(file);
+    const QString& path = r.path;
+    if (r.outcome == FileQueue::Written)
     {
         d_filesWritten++;
         return true;
     }
-    d_errors->error(Errors::Generator, QString::fromLatin1(module->name), 0, 0,
-                    tr("cannot write file '%1': %2").arg(file.fileName(), file.errorString()));
+    if (r.outcome == FileQueue::NotOpened)
+        d_errors->error(Errors::Generator, QString::fromLatin1(module->name), 0, 0,
+                        tr("cannot open file '%1' for writing").arg(path));
+    else if (r.outcome == FileQueue::NotWritten)
+        d_errors->error(Errors::Generator, QString::fromLatin1(module->name), 0, 0,
+                        tr("cannot write file '%1': %2").arg(path, r.error));
     return false;
 }
 
-bool CppGen::writeHeader(Module* module, const QString& path)
+void CppGen::writeHeader(Module* module, const QString& path)
 {
     CppText out;
     const QString guard = guardOf(d_nameSpace, module->name);
@@ -163,7 +216,7 @@ bool CppGen::writeHeader(Module* module, const QString& path)
         out << "\n";
     }
     out << "#endif // " << guard;
-    return writeFile(module, path, out);
+    d_generated.back()->header = d_files->add(path, out.bytes(), false);
 }
 
 void CppGen::writeBody(Module* module, const QString& path)
@@ -179,7 +232,7 @@ void CppGen::writeBody(Module* module, const QString& path)
         out << "\n";
     }
     writeModuleBody(module, out);
-    writeFile(module, path, out);
+    d_generated.back()->body = d_files->add(path, out.bytes(), true);
 }
 
 void CppGen::writeModuleClass(Module* module, CppText& out, int level)

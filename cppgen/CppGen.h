@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QObject>
 #include <QStringList>
+#include <deque>
+#include <memory>
 #include "model/CodeModel.h"
 #include "syntax/SynTree.h"
 
@@ -12,6 +14,7 @@ namespace Ob
 {
     class Errors;
     class CppText;
+    class FileQueue;
 
     // Translates every module of an analysed model into C++: a header per module and a body per
     // parsed module, each module a class with one instance, made when the program starts it or
@@ -22,6 +25,7 @@ namespace Ob
         Q_OBJECT
     public:
         explicit CppGen(CodeModel* model);
+        ~CppGen() override;
 
         // True when no error was recorded meanwhile. Settings with a problem are refused.
         bool translate(const QString& generateTo, const QString& nameSpace, const QString& packageName);
@@ -29,7 +33,6 @@ namespace Ob
         // directory: a namespace that is not a C++ identifier, a package that is absolute or has
         // a ".." component. Null when they are fine; both may be empty.
         static QString settingsProblem(const QString& nameSpace, const QString& packageName);
-        void generateModule(CodeModel::Module* module);
         // Of the last translation.
         int filesWritten() const { return d_filesWritten; }
 
@@ -48,10 +51,14 @@ namespace Ob
         typedef CodeModel::Designator Designator;
         typedef CodeModel::DesigPart DesigPart;
 
+        struct Generated;
+
         // files and the module frame
-        bool writeHeader(Module* module, const QString& path);
+        void generateModule(Module* module);
+        void writeHeader(Module* module, const QString& path);
         void writeBody(Module* module, const QString& path);
-        bool writeFile(Module* module, const QString& path, const CppText& text);
+        void reportGenerated(bool all);
+        bool reportWritten(const Module* module, int file);
         void writeModuleClass(Module* module, CppText& out, int level);
         void writeModuleBody(Module* module, CppText& out);
         void writeInstanceFunctions(Module* module, CppText& out);
@@ -138,7 +145,9 @@ namespace Ob
         bool isCharValue(Unit* unit, SynTree* node);
 
         CodeModel* d_model;
-        Errors* d_errors;
+        Errors* d_errors; // the model's, or that of the part of a module being generated
+        FileQueue* d_files = nullptr;
+        std::deque<std::unique_ptr<Generated>> d_generated; // whose log waits for their files
         QString d_nameSpace;
         QString d_generateTo;
         QString d_packageName;

@@ -207,6 +207,8 @@ private slots:
     void longChains();
     void unwritableFiles_data();
     void unwritableFiles();
+    void logOfUnwritableModule_data();
+    void logOfUnwritableModule();
     void unsafeSettings_data();
     void unsafeSettings();
     void cliUsage_data();
@@ -361,6 +363,33 @@ void TestCppGen::unwritableFiles()
     QVERIFY2(t.log.contains(message.arg(to.filePath(blocked))), qPrintable(t.log.join('\n')));
     QCOMPARE(QFileInfo(to.filePath("Lib.h")).isFile(), headerWritten);
     QVERIFY(!QFileInfo(to.filePath("Lib.cpp")).isFile());
+}
+
+void TestCppGen::logOfUnwritableModule_data()
+{
+    QTest::addColumn<QString>("blocked");
+    QTest::newRow("header") << "Stmts.h";
+    QTest::newRow("body") << "Stmts.cpp";
+}
+
+// Files are written while the next modules are made, yet the log reads as if each were written
+// at once: a file's error follows what its part of the module reports, and a module whose
+// header cannot be written reports nothing of its body.
+void TestCppGen::logOfUnwritableModule()
+{
+    QFETCH(QString, blocked);
+    Translation t(goldenSources({ "Stmts.Mod", "delete.Mod" }), "", "");
+    QTemporaryDir to;
+    QVERIFY(QDir(to.path()).mkdir(blocked));
+    t.translate(to.path(), "", "");
+    QStringList expected = QString::fromUtf8(Test::readFile(goldenDir() + "/statements.log")).split('\n', Qt::SkipEmptyParts);
+    const int bodyErrors = 5;
+    QCOMPARE(expected.mid(1, bodyErrors).filter("ERR: \"Stmts.Mod\"").size(), bodyErrors);
+    if (blocked.endsWith(".h"))
+        expected.erase(expected.begin() + 1, expected.begin() + 1 + bodyErrors);
+    const int after = blocked.endsWith(".h") ? 1 : 1 + bodyErrors;
+    expected.insert(after, QString("ERR: \"Stmts\" : 0 : 0 : error: cannot open file '%1' for writing").arg(to.filePath(blocked)));
+    QCOMPARE(t.log, expected);
 }
 
 // The generator itself refuses settings that would write outside the output directory.
