@@ -279,7 +279,6 @@ void CppGen::writeRelationOperand(Unit* unit, SynTree* node, bool asChar, bool a
 void CppGen::writeSimpleExpression(Unit* unit, SynTree* node, CppText& out)
 {
     const QList<SynTree*> c = node->children().toList();
-    const bool integral = !d_inConstant && isIntegral(unit, node);
     int first = 0;
     const SynTree* sign = nullptr;
     if (!c.isEmpty() && (c[0]->type() == Tok_Plus || c[0]->type() == Tok_Minus))
@@ -287,6 +286,9 @@ void CppGen::writeSimpleExpression(Unit* unit, SynTree* node, CppText& out)
         sign = c[0];
         first = 1;
     }
+    // the type matters only where an operator or a minus sign could wrap around
+    const bool arithmetic = c.size() > first + 1 || (sign && sign->type() == Tok_Minus);
+    const bool integral = arithmetic && !d_inConstant && isIntegral(unit, node);
     for (int i = c.size() - 2; i > first; i -= 2)
     {
         const int op = operatorOf(c[i]);
