@@ -18,7 +18,7 @@ namespace
     QList<CodeModel::Element*> procTypeParams(const Type* procType)
     {
         QList<CodeModel::Element*> res;
-        while (auto* e = dynamic_cast<CodeModel::Element*>(procType->members.value("_" + QByteArray::number(res.size()))))
+        while (auto* e = thing_cast<CodeModel::Element>(procType->members.value("_" + QByteArray::number(res.size()))))
             res.append(e);
         return res;
     }
@@ -177,12 +177,12 @@ CodeModel::Type* CppGen::constantType(Element* c)
         seen.insert(e);
         chain.append(e);
         SynTree* leaf = CodeModel::flatten(e->expr, Rule_designator);
-        Element* next = leaf && leaf->type() == Rule_designator ? constantOf(dynamic_cast<Unit*>(e->scope), leaf)
+        Element* next = leaf && leaf->type() == Rule_designator ? constantOf(thing_cast<Unit>(e->scope), leaf)
                                                                      : nullptr;
         if (next == nullptr || seen.contains(next))
         {
             const Element* end = next ? next : e;
-            type = d_model->typeOfExpression(dynamic_cast<Unit*>(end->scope), end->expr);
+            type = d_model->typeOfExpression(thing_cast<Unit>(end->scope), end->expr);
             break;
         }
         e = next;
@@ -207,8 +207,8 @@ CodeModel::Type* CppGen::literalConstantType(const Element* c) const
 CodeModel::Element* CppGen::constantOf(Unit* unit, SynTree* designator)
 {
     const Designator d = d_model->resolveDesignator(unit, designator);
-    Element* e = d.size() == 1 || (d.size() == 2 && dynamic_cast<Module*>(d.first().thing))
-                     ? dynamic_cast<Element*>(d.last().thing) : nullptr;
+    Element* e = d.size() == 1 || (d.size() == 2 && thing_cast<Module>(d.first().thing))
+                     ? thing_cast<Element>(d.last().thing) : nullptr;
     return e && e->kind == Element::Constant ? e : nullptr;
 }
 
@@ -224,7 +224,7 @@ void CppGen::writeConstantExpression(Unit* unit, SynTree* node, CppText& out)
 // procedures nested in them reach as well; a procedure keeps only its variables.
 void CppGen::writeDeclarations(Unit* unit, CppText& out, int level)
 {
-    if (Module* module = dynamic_cast<Module*>(unit))
+    if (Module* module = thing_cast<Module>(unit))
     {
         writeConsts(module, out, level);
         writeTypes(module, out, level);
@@ -249,7 +249,7 @@ void CppGen::writeConsts(Module* module, CppText& out, int level)
         // the comments of a procedure's constants stay with its statements
         if (i < own)
             writeComments(consts[i]->decl, out, level);
-        writeConst(dynamic_cast<Unit*>(consts[i]->scope), consts[i], out, level);
+        writeConst(thing_cast<Unit>(consts[i]->scope), consts[i], out, level);
     }
     out << "\n";
 }
@@ -307,7 +307,7 @@ void CppGen::writeTypeInOrder(Unit* unit, Type* type, QSet<const Type*>& done, C
     done.insert(type);
     for (Type* d : valueDependencies(type))
         if (d != type && (isAnonymousRecord(d) || (!d->name.isEmpty() && d->scope && d->scope->getModule() == unit->getModule())))
-            writeTypeInOrder(dynamic_cast<Unit*>(d->scope) ? dynamic_cast<Unit*>(d->scope) : unit, d, done, out, level);
+            writeTypeInOrder(thing_cast<Unit>(d->scope) ? thing_cast<Unit>(d->scope) : unit, d, done, out, level);
     writeTypeDeclaration(unit, type, out, level);
 }
 
@@ -327,7 +327,7 @@ QList<CodeModel::Type*> CppGen::valueDependencies(Type* type)
         if (Type* base = derefed(type->baseType); base && base->kind == Type::Pointer)
             pending.append(base->baseType);
         for (NamedThing* f : type->members)
-            if (Element* e = dynamic_cast<Element*>(f))
+            if (Element* e = thing_cast<Element>(f))
                 pending.append(e->type);
         break;
     case Type::ProcRef:
@@ -408,7 +408,7 @@ void CppGen::writeRecord(Unit* scope, Type* record, CppText& out, int level)
         out << ">::type";
     out << " {\n";
     for (NamedThing* field : record->members)
-        if (Element* e = dynamic_cast<Element*>(field))
+        if (Element* e = thing_cast<Element>(field))
             writeVariable(scope, e, out, level + 1);
     out << indent(level) << "}";
 }

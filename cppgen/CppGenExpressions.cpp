@@ -36,19 +36,19 @@ namespace
     {
         if (part.kind == DesigPart::IdentOp)
         {
-            const Element* e = dynamic_cast<const Element*>(part.thing);
+            const Element* e = thing_cast<Element>(part.thing);
             return e && e->kind == Element::Variable ? e->type : nullptr;
         }
-        return dynamic_cast<Type*>(part.thing);
+        return thing_cast<Type>(part.thing);
     }
 
     bool isCallable(const NamedThing* thing)
     {
-        if (dynamic_cast<const CodeModel::Procedure*>(thing))
+        if (thing_cast<CodeModel::Procedure>(thing))
             return true;
-        if (const Element* e = dynamic_cast<const Element*>(thing))
+        if (const Element* e = thing_cast<Element>(thing))
             return e->kind == Element::StubProc || isKind(derefed(e->type), Type::ProcRef);
-        return isKind(derefed(dynamic_cast<const Type*>(thing)), Type::ProcRef);
+        return isKind(derefed(thing_cast<Type>(thing)), Type::ProcRef);
     }
 
     // C++ binds || and && weaker than a comparison, Oberon OR and & stronger.
@@ -155,9 +155,9 @@ namespace
 
     bool isProcedureValue(const DesigPart& part)
     {
-        if (dynamic_cast<const CodeModel::Procedure*>(part.thing))
+        if (thing_cast<CodeModel::Procedure>(part.thing))
             return false;
-        if (const Element* e = dynamic_cast<const Element*>(part.thing))
+        if (const Element* e = thing_cast<Element>(part.thing))
             if (e->kind != Element::Variable)
                 return false;
         return isKind(derefed(valueType(part)), Type::ProcRef);
@@ -486,7 +486,7 @@ void CppGen::writeDesignator(Unit* unit, SynTree* node, bool addCall, CppText& o
         case DesigPart::IdentOp:
             if (i == 0)
             {
-                if (const Module* m = dynamic_cast<const Module*>(part.thing))
+                if (const Module* m = thing_cast<Module>(part.thing))
                 {
                     if (isBuiltinModule(m))
                     {
@@ -499,7 +499,7 @@ void CppGen::writeDesignator(Unit* unit, SynTree* node, bool addCall, CppText& o
                     arrow = !d_inConstant;
                     break;
                 }
-                if (const Element* e = dynamic_cast<const Element*>(part.thing))
+                if (const Element* e = thing_cast<Element>(part.thing))
                     if (e->isPredefined() && writeBuiltinCall(unit, path, out))
                         return;
                 text << nameText(unit, part, target, last, arrow);
@@ -582,7 +582,7 @@ void CppGen::writeDesignator(Unit* unit, SynTree* node, bool addCall, CppText& o
 QByteArray CppGen::nameText(Unit* unit, const DesigPart& part, bool target, bool last, bool& arrow)
 {
     NamedThing* thing = part.thing;
-    if (CodeModel::TypeAlias* alias = dynamic_cast<CodeModel::TypeAlias*>(thing))
+    if (CodeModel::TypeAlias* alias = thing_cast<CodeModel::TypeAlias>(thing))
     {
         DesigPart declared = part;
         declared.thing = alias->var;
@@ -595,7 +595,7 @@ QByteArray CppGen::nameText(Unit* unit, const DesigPart& part, bool target, bool
         return "static_cast<" + type.bytes() + (arrow ? ">(" : "&>(") + base + ")";
     }
     QByteArray prefix;
-    if (thing && dynamic_cast<Module*>(thing->scope) && dynamic_cast<Procedure*>(homeUnit(unit)))
+    if (thing && thing_cast<Module>(thing->scope) && thing_cast<Procedure>(homeUnit(unit)))
         prefix = d_inConstant ? escape(thing->scope->name) + "::" : QByteArray("_this->");
     arrow = isPointer(valueType(part));
     return prefix + (thing ? cppName(thing) : escape(part.node->text()));
@@ -606,7 +606,7 @@ QByteArray CppGen::identText(Unit* unit, SynTree* ident)
     DesigPart part;
     part.kind = DesigPart::IdentOp;
     part.node = ident;
-    part.thing = ident ? unit->findByName(ident->text()) : nullptr;
+    part.thing = ident ? unit->findByName(ident->symbol()) : nullptr;
     if (part.node == nullptr)
         return QByteArray();
     bool arrow = false;
@@ -708,8 +708,8 @@ bool CppGen::writeSystemCall(Unit* unit, const Designator& path, CppText& out)
         SynTree* designator = CodeModel::flatten(args.first(), Rule_designator);
         const Designator d = typeOf(designator) == Rule_designator ? d_model->resolveDesignator(unit, designator)
                                                                   : Designator();
-        if (Type* t = d.size() == 1 || (d.size() == 2 && dynamic_cast<Module*>(d.first().thing))
-                          ? dynamic_cast<Type*>(d.last().thing) : nullptr)
+        if (Type* t = d.size() == 1 || (d.size() == 2 && thing_cast<Module>(d.first().thing))
+                          ? thing_cast<Type>(d.last().thing) : nullptr)
         {
             out << "<";
             writeType(unit, t, out);

@@ -22,9 +22,9 @@ QByteArray CppGen::cppName(const NamedThing* thing)
     if (known != d_names.constEnd())
         return known.value();
     QByteArray name = escape(thing->name);
-    const Element* e = dynamic_cast<const Element*>(thing);
+    const Element* e = thing_cast<Element>(thing);
     const bool local = e && e->kind != Element::Constant;
-    if (const Procedure* outer = dynamic_cast<const Procedure*>(thing->scope))
+    if (const Procedure* outer = thing_cast<Procedure>(thing->scope))
     {
         if (!local)
             name = cppName(outer) + "_" + thing->name;
@@ -65,7 +65,7 @@ QByteArray CppGen::classScope(const NamedThing* thing)
 CodeModel::Unit* CppGen::homeUnit(Unit* unit)
 {
     for (CodeModel::Scope* s = unit; s; s = s->outer)
-        if (dynamic_cast<Module*>(s) || dynamic_cast<Procedure*>(s))
+        if (thing_cast<Module>(s) || thing_cast<Procedure>(s))
             return static_cast<Unit*>(s);
     return unit;
 }

@@ -259,7 +259,7 @@ void CppGen::writeCase(Unit* unit, SynTree* node, CppText& out, int level)
     if (ident && ident->type() == Tok_ident && !cases.isEmpty())
     {
         SynTree* q = CodeModel::flatten(cases.first()->children().first(), Rule_qualident);
-        if (q->type() == Rule_qualident && dynamic_cast<Type*>(d_model->resolveQualident(unit, q).thing))
+        if (q->type() == Rule_qualident && thing_cast<Type>(d_model->resolveQualident(unit, q).thing))
         {
             writeTypeCase(unit, node, out, level);
             return;
@@ -268,7 +268,7 @@ void CppGen::writeCase(Unit* unit, SynTree* node, CppText& out, int level)
     if (ident && ident->type() == Tok_ident && cases.isEmpty())
     {
         // CASE x OF END: no label matches whatever x is, unless x names a type case's variable
-        NamedThing* thing = unit->findByName(ident->text());
+        NamedThing* thing = unit->findByName(ident->symbol());
         if (thing && !isCharValue(unit, selector) && !isIntegral(unit, selector))
         {
             writeTypeCase(unit, node, out, level);
@@ -358,8 +358,8 @@ void CppGen::writeLabel(Unit* unit, SynTree* label, bool chars, CppText& out)
 void CppGen::writeTypeCase(Unit* unit, SynTree* node, CppText& out, int level)
 {
     SynTree* ident = CodeModel::flatten(child(node, 1));
-    NamedThing* var = unit->findByName(ident->text());
-    if (CodeModel::TypeAlias* alias = dynamic_cast<CodeModel::TypeAlias*>(var))
+    NamedThing* var = unit->findByName(ident->symbol());
+    if (CodeModel::TypeAlias* alias = thing_cast<CodeModel::TypeAlias>(var))
         var = alias->var;
     const QList<SynTree*> cases = casesOf(node);
     const QByteArray name = identText(unit, ident);
@@ -368,7 +368,7 @@ void CppGen::writeTypeCase(Unit* unit, SynTree* node, CppText& out, int level)
     {
         SynTree* c = cases[i];
         SynTree* q = CodeModel::flatten(c->children().first(), Rule_qualident);
-        Type* t = dynamic_cast<Type*>(d_model->resolveQualident(unit, q).thing);
+        Type* t = thing_cast<Type>(d_model->resolveQualident(unit, q).thing);
         if (i == 0)
             out << indent(level) << "if( ";
         else

@@ -21,15 +21,15 @@ namespace
 
     int symbolKind(const NamedThing* thing, const NamedThing* owner)
     {
-        if (dynamic_cast<const CodeModel::Module*>(thing))
+        if (thing_cast<CodeModel::Module>(thing))
             return ModuleKind;
-        if (dynamic_cast<const CodeModel::Procedure*>(thing))
+        if (thing_cast<CodeModel::Procedure>(thing))
             return FunctionKind;
-        if (const CodeModel::Type* t = dynamic_cast<const CodeModel::Type*>(thing))
+        if (const CodeModel::Type* t = thing_cast<CodeModel::Type>(thing))
             return t->kind == CodeModel::Type::Record ? StructKind : ClassKind;
-        if (dynamic_cast<const CodeModel::Type*>(owner))
+        if (thing_cast<CodeModel::Type>(owner))
             return FieldKind;
-        const CodeModel::Element* e = dynamic_cast<const CodeModel::Element*>(thing);
+        const CodeModel::Element* e = thing_cast<CodeModel::Element>(thing);
         if (e && e->kind == CodeModel::Element::Constant)
             return ConstantKind;
         if (e && e->kind == CodeModel::Element::StubProc)

@@ -27,7 +27,6 @@ void CodeModel::clear()
     d_uses.clear();
     d_lastTree = nullptr;
     d_lastUses = nullptr;
-    d_usedBy.clear();
     d_comments.clear();
     d_constTypes.clear();
     d_globals.destroyAll();
@@ -157,7 +156,7 @@ void CodeModel::registerModule(SynTree* node)
     SynTree* ident = node->type() == Rule_module ? findFirstChild(node, Tok_ident) : nullptr;
     if (ident == nullptr)
         return;
-    if (d_globals.names.contains(ident->text()))
+    if (d_globals.names.contains(ident->symbol()))
     {
         d_errs->error(Errors::Semantics, ident->token(),
                       tr("duplicate name: '%1'").arg(QString::fromLatin1(ident->text())));
@@ -170,7 +169,7 @@ void CodeModel::registerModule(SynTree* node)
     m->decl = node;
     m->id = ident;
     d_globals.modules.append(m);
-    d_globals.names.insert(m->name, m);
+    d_globals.names.insert(ident->symbol(), m);
     addUse(ident, m);
     addEndName(node->children().last(), m);
 }
@@ -197,8 +196,8 @@ void CodeModel::resolveImports()
             SynTree* alias = imp->children().first();
             SynTree* named = imp->children().size() > 1 ? imp->children().value(2) : alias;
             const QByteArray name = (named ? named : alias)->text();
-            NamedThing* found = d_globals.names.value(name);
-            Module* target = dynamic_cast<Module*>(found);
+            NamedThing* found = d_globals.names.value((named ? named : alias)->symbol());
+            Module* target = thing_cast<Module>(found);
             if (found && !target)
             {
                 d_errs->error(Errors::Semantics, imp->token(), tr("'%1' is not a module").arg(QString::fromLatin1(name)));
@@ -222,7 +221,7 @@ void CodeModel::resolveImports()
             }
             m->imports.append(target);
             target->importedBy.append(m);
-            m->names.insert(alias->text(), target);
+            m->names.insert(alias->symbol(), target);
             addUse(alias, target);
             if (imp->children().size() > 2 && imp->children()[2]->type() == Tok_ident)
                 addUse(imp->children()[2], target); // the module's own name in A := B
@@ -288,13 +287,13 @@ void CodeModel::addUse(SynTree* id, NamedThing* thing)
 {
     if (!d_trackIds || id == nullptr || thing == nullptr)
         return;
-    if (TypeAlias* alias = dynamic_cast<TypeAlias*>(thing))
+    if (TypeAlias* alias = thing_cast<TypeAlias>(thing))
         thing = alias->var;
     IdentUse use;
     use.id = id;
     use.decl = thing;
     usesOfFileOf(id).push_back(use);
-    d_usedBy[thing].append(id);
+    thing->d_usedBy.append(id);
 }
 
 // The uses of one file come one after the other: its list is looked up once for them.
@@ -352,7 +351,7 @@ CodeModel::IdentUse CodeModel::findInUses(const std::vector<IdentUse>& uses, int
 
 QList<SynTree*> CodeModel::getUsage(const NamedThing* thing, const QString& path) const
 {
-    const QList<SynTree*> all = d_usedBy.value(thing);
+    const QList<SynTree*> all = thing ? thing->d_usedBy : QList<SynTree*>();
     if (path.isEmpty())
         return all;
     QList<SynTree*> res;

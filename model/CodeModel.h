@@ -7,10 +7,12 @@
 #include <QObject>
 #include <QSet>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 #include "lexer/Token.h"
+#include "model/NameIndex.h"
 
 class QIODevice;
 
@@ -35,10 +37,14 @@ namespace Ob
         class NamedThing
         {
         public:
-            NamedThing() = default;
+            // What a thing is, one bit per class it belongs to; see thing_cast.
+            enum Class : quint8 { ElementClass = 1, TypeClass = 2, TypeAliasClass = 4, ScopeClass = 8,
+                                  UnitClass = 16, ModuleClass = 32, ProcedureClass = 64, GlobalScopeClass = 128 };
+            static constexpr quint8 Tag = 0xff;
             virtual ~NamedThing() = default;
             virtual Type* getType() const { return nullptr; }
             virtual QByteArray typeName() const { return QByteArray(); }
+            quint8 classes() const { return d_classes; }
 
             SynTree* decl = nullptr; // the declaring node
             SynTree* id = nullptr;   // the identifier leaf of the declaration
@@ -50,14 +56,21 @@ namespace Ob
             // declaration, the identifier of a type, variable, parameter or procedure. Null:
             // seen throughout (modules, import aliases, predeclared things, stubs).
             SynTree* visibleAfter = nullptr;
+        protected:
+            explicit NamedThing(quint8 classes) : d_classes(classes) {}
         private:
+            friend class CodeModel;
             Q_DISABLE_COPY(NamedThing)
+            const quint8 d_classes;
+            QList<SynTree*> d_usedBy; // the identifiers that denote it, as recorded
         };
 
         // Predeclared procedures, constants, variables, fields, parameters and stub members.
         class Element : public NamedThing
         {
         public:
+            static constexpr quint8 Tag = ElementClass;
+            Element() : NamedThing(Tag) {}
             enum Kind { Unknown, ABS, ODD, LEN, LSL, ASR, ROR, FLOOR, FLT, ORD, CHR, INC, DEC, INCL, EXCL,
                         NEW, ASSERT, PACK, UNPK, LED, Constant, Variable, StubProc, MaxKind };
             ~Element() override;
@@ -77,6 +90,8 @@ namespace Ob
         class Type : public NamedThing
         {
         public:
+            static constexpr quint8 Tag = TypeClass;
+            Type() : NamedThing(Tag) {}
             enum Kind { Unknown, BOOLEAN, CHAR, INTEGER, REAL, BYTE, SET, STRING, NIL, TypeRef, Array, Record,
                         Pointer, ProcRef, MaxKind };
             ~Type() override;
@@ -103,6 +118,8 @@ namespace Ob
         class TypeAlias : public NamedThing
         {
         public:
+            static constexpr quint8 Tag = TypeAliasClass;
+            TypeAlias() : NamedThing(Tag) {}
             Type* getType() const override { return type; }
 
             NamedThing* var = nullptr; // the declared variable itself, never another alias
@@ -112,16 +129,22 @@ namespace Ob
         class Scope : public NamedThing
         {
         public:
+            static constexpr quint8 Tag = ScopeClass;
             NamedThing* findByName(const QByteArray& wanted) const;
+            NamedThing* findByName(Symbol wanted) const;
             Module* getModule() const;
 
             Scope* outer = nullptr;
-            QMap<QByteArray, NamedThing*> names; // owns nothing
+            NameIndex<NamedThing> names; // owns nothing
+        protected:
+            explicit Scope(quint8 classes) : NamedThing(ScopeClass | classes) {}
         };
 
         class Unit : public Scope
         {
         public:
+            static constexpr quint8 Tag = UnitClass;
+            Unit() : Scope(Tag) {}
             ~Unit() override;
             QList<Element*> getConsts() const { return elemsOfKind(Element::Constant); }
             QList<Element*> getVars() const { return elemsOfKind(Element::Variable); }
@@ -133,6 +156,8 @@ namespace Ob
             QList<Element*> elems;
             QList<Type*> types;
             QList<SynTree*> body; // the statements; a procedure's RETURN last
+        protected:
+            explicit Unit(quint8 classes) : Scope(UnitClass | classes) {}
         private:
             QList<Element*> elemsOfKind(int kind) const;
         };
@@ -140,6 +165,8 @@ namespace Ob
         class Module : public Unit
         {
         public:
+            static constexpr quint8 Tag = ModuleClass;
+            Module() : Unit(Tag) {}
             ~Module() override;
             QByteArray typeName() const override { return "Module"; }
             bool isStub() const { return decl == nullptr; }
@@ -151,6 +178,8 @@ namespace Ob
         class Procedure : public Unit
         {
         public:
+            static constexpr quint8 Tag = ProcedureClass;
+            Procedure() : Unit(Tag) {}
             ~Procedure() override;
             Type* getType() const override { return returnType; }
             QByteArray typeName() const override { return "Procedure"; }
@@ -162,7 +191,8 @@ namespace Ob
         class GlobalScope : public Scope
         {
         public:
-            GlobalScope() = default;
+            static constexpr quint8 Tag = GlobalScopeClass;
+            GlobalScope() : Scope(Tag) {}
             ~GlobalScope() override { destroyAll(); }
             QByteArray typeName() const override { return "GlobalScope"; }
             void destroyAll();
@@ -192,7 +222,12 @@ namespace Ob
             SynTree* node = nullptr;
             NamedThing* thing = nullptr;
         };
-        typedef QList<DesigPart> Designator;
+        // Most designators have a few parts: they live on the stack.
+        class Designator : public QVarLengthArray<DesigPart, 6>
+        {
+        public:
+            Designator mid(int from, int count = -1) const;
+        };
 
         struct Quali
         {
@@ -256,7 +291,7 @@ namespace Ob
         void processDeclarations(Unit* unit, SynTree* node);
         bool checkNameUnique(Scope* scope, SynTree* ident);
         bool checkFieldUnique(Type* record, SynTree* ident);
-        bool isFree(const QMap<QByteArray, NamedThing*>& names, SynTree* ident);
+        bool isFree(bool free, SynTree* ident);
         void createConst(Unit* unit, SynTree* node);
         void createTypeDecl(Unit* unit, SynTree* node);
         void createVars(Unit* unit, SynTree* node);
@@ -275,7 +310,7 @@ namespace Ob
 
         NamedThing* findVisible(Scope* scope, SynTree* ident, bool report, bool& reported, bool pointerBase = false);
         void resolveIdent(Unit* scope, SynTree* ident);
-        NamedThing* findMember(Module* module, const QByteArray& name);
+        NamedThing* findMember(Module* module, Symbol name);
         NamedThing* applySelector(Unit* scope, NamedThing* thing, const DesigPart& part, bool synthesize,
                                   Type* expectedType, Status& status);
         NamedThing* selectOnElement(Unit* scope, Element* e, const DesigPart& part, bool synthesize,
@@ -308,12 +343,22 @@ namespace Ob
         std::unordered_map<QString, std::vector<IdentUse>, PathHash> d_uses;
         const FileTree* d_lastTree = nullptr; // the file of the last use recorded
         std::vector<IdentUse>* d_lastUses = nullptr;
-        QHash<const NamedThing*, QList<SynTree*>> d_usedBy;
         QSet<const Element*> d_constsInProgress; // breaks CONST a = M.b; b = M.a inside M
         QHash<const Element*, Type*> d_constTypes; // reckoned once the analysis is over
         bool d_synthesize = false;
         bool d_trackIds = false;
     };
+
+    // The thing as a T when it is one, else null: a test of a bit, where dynamic_cast compares
+    // names of classes.
+    template <class T> T* thing_cast(CodeModel::NamedThing* t)
+    {
+        return t && (t->classes() & T::Tag) ? static_cast<T*>(t) : nullptr;
+    }
+    template <class T> const T* thing_cast(const CodeModel::NamedThing* t)
+    {
+        return t && (t->classes() & T::Tag) ? static_cast<const T*>(t) : nullptr;
+    }
 
     // Null for null, the referred type for a reference, else the type itself.
     inline CodeModel::Type* derefed(const CodeModel::Type* t)

@@ -29,7 +29,7 @@ namespace
     {
         thing->scope = unit;
         thing->visibleAfter = visibleAfter;
-        unit->names.insert(thing->name, thing);
+        unit->names.insert(thing->id ? thing->id->symbol() : intern(thing->name), thing);
     }
 
     void setIdent(CodeModel::NamedThing* thing, SynTree* ident, SynTree* identdef)
@@ -71,17 +71,17 @@ void CodeModel::processDeclarations(Unit* unit, SynTree* node)
 
 bool CodeModel::checkNameUnique(Scope* scope, SynTree* ident)
 {
-    return isFree(scope->names, ident);
+    return isFree(!scope->names.contains(ident->symbol()), ident);
 }
 
 bool CodeModel::checkFieldUnique(Type* record, SynTree* ident)
 {
-    return isFree(record->members, ident);
+    return isFree(!record->members.contains(ident->text()), ident);
 }
 
-bool CodeModel::isFree(const QMap<QByteArray, NamedThing*>& names, SynTree* ident)
+bool CodeModel::isFree(bool free, SynTree* ident)
 {
-    if (!names.contains(ident->text()))
+    if (free)
         return true;
     d_errs->error(Errors::Semantics, ident->token(),
                   tr("duplicate name: '%1'").arg(QString::fromLatin1(ident->text())));
@@ -311,7 +311,7 @@ void CodeModel::resolveTypeRefs(Unit* unit)
         const Quali q = resolveQualident(unit, t->expr, true, d_synthesize, pointerBases.contains(t));
         if (q.thing == nullptr)
             continue;
-        if (Type* target = dynamic_cast<Type*>(q.thing))
+        if (Type* target = thing_cast<Type>(q.thing))
             t->baseType = target;
         else
             d_errs->error(Errors::Semantics, t->expr->token(), tr("qualident doesn't reference a type"));

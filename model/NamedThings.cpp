@@ -114,21 +114,32 @@ Type* Type::baseRecord() const
     return b && b->kind == Record ? b : nullptr;
 }
 
+CodeModel::Designator CodeModel::Designator::mid(int from, int count) const
+{
+    Designator res;
+    const int end = count < 0 ? size() : qMin(size(), from + count);
+    for (int i = qMax(from, 0); i < end; i++)
+        res.append(at(i));
+    return res;
+}
+
 NamedThing* CodeModel::Scope::findByName(const QByteArray& wanted) const
 {
+    return findByName(findSymbol(wanted));
+}
+
+NamedThing* CodeModel::Scope::findByName(Symbol wanted) const
+{
     for (const Scope* s = this; s; s = s->outer)
-    {
-        const auto i = s->names.find(wanted);
-        if (i != s->names.end())
-            return i.value();
-    }
+        if (NamedThing* found = s->names.value(wanted))
+            return found;
     return nullptr;
 }
 
 CodeModel::Module* CodeModel::Scope::getModule() const
 {
     for (const Scope* s = this; s; s = s->outer)
-        if (const Module* m = dynamic_cast<const Module*>(s))
+        if (const Module* m = thing_cast<Module>(s))
             return const_cast<Module*>(m);
     return nullptr;
 }

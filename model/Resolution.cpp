@@ -144,21 +144,21 @@ namespace
 NamedThing* CodeModel::findVisible(Scope* scope, SynTree* ident, bool report, bool& reported, bool pointerBase)
 {
     reported = false;
-    const QByteArray& name = ident->text();
+    const Symbol name = ident->symbol();
     NamedThing* found = nullptr;
     Scope* in = nullptr;
     for (Scope* s = scope; s && !found; s = s->outer)
     {
-        const auto i = s->names.find(name);
-        if (i != s->names.end() && seenAt(i.value(), ident))
+        NamedThing* declared = s->names.value(name);
+        if (declared && seenAt(declared, ident))
         {
-            found = i.value();
+            found = declared;
             in = s;
         }
     }
-    const bool notImported = in == &d_globals && dynamic_cast<Module*>(found) && found != scope->getModule();
+    const bool notImported = in == &d_globals && thing_cast<Module>(found) && found != scope->getModule();
     if (pointerBase && (found == nullptr || notImported))
-        if (Type* later = dynamic_cast<Type*>(scope->names.value(name)))
+        if (Type* later = thing_cast<Type>(scope->names.value(name)))
             return later;
     if (notImported)
     {
@@ -183,10 +183,10 @@ void CodeModel::resolveIdent(Unit* scope, SynTree* ident)
 }
 
 // M.x names what M declares or, like INTEGER, what every module sees; never another module.
-NamedThing* CodeModel::findMember(Module* module, const QByteArray& name)
+NamedThing* CodeModel::findMember(Module* module, Symbol name)
 {
     NamedThing* found = module->findByName(name);
-    Module* m = dynamic_cast<Module*>(found);
+    Module* m = thing_cast<Module>(found);
     if (m && m != module && !module->names.contains(name))
         return nullptr;
     return found;
@@ -213,7 +213,7 @@ CodeModel::Designator CodeModel::resolveDesignator(Unit* scope, SynTree* designa
         if (part.kind == DesigPart::TypeGuardOp)
         {
             SynTree* q = flatten(part.node, Rule_qualident);
-            if (Type* t = dynamic_cast<Type*>(resolveQualident(scope, q).thing))
+            if (Type* t = thing_cast<Type>(resolveQualident(scope, q).thing))
             {
                 part.thing = t;
                 part.node = q;
@@ -242,7 +242,7 @@ CodeModel::Designator CodeModel::resolveDesignator(Unit* scope, SynTree* designa
     {
         const DesigPart& before = parts[i - 1];
         const SynTree* at = before.node ? before.node : designator;
-        if (i > 1 && dynamic_cast<Module*>(before.thing))
+        if (i > 1 && thing_cast<Module>(before.thing))
         {
             if (report)
                 d_errs->error(Errors::Semantics, at->token(),
@@ -285,23 +285,23 @@ NamedThing* CodeModel::applySelector(Unit* scope, NamedThing* thing, const Desig
                                      Type* expectedType, Status& status)
 {
     status = Ok;
-    if (Module* m = dynamic_cast<Module*>(thing))
+    if (Module* m = thing_cast<Module>(thing))
     {
         if (part.kind != DesigPart::IdentOp)
         {
             status = InvalidOperation;
             return nullptr;
         }
-        if (NamedThing* found = findMember(m, part.node->text()))
+        if (NamedThing* found = findMember(m, part.node->symbol()))
             return found;
         if (m->isStub() && synthesize)
             return makeStubMember(m, part.node->text());
         status = NotFound;
         return nullptr;
     }
-    if (TypeAlias* alias = dynamic_cast<TypeAlias*>(thing))
+    if (TypeAlias* alias = thing_cast<TypeAlias>(thing))
     {
-        Element* var = dynamic_cast<Element*>(alias->var);
+        Element* var = thing_cast<Element>(alias->var);
         if (var == nullptr)
             return nullptr;
         Type* declared = var->type;
@@ -310,11 +310,11 @@ NamedThing* CodeModel::applySelector(Unit* scope, NamedThing* thing, const Desig
         var->type = declared;
         return res;
     }
-    if (Element* e = dynamic_cast<Element*>(thing))
+    if (Element* e = thing_cast<Element>(thing))
         return selectOnElement(scope, e, part, synthesize, expectedType, status);
-    if (Type* t = dynamic_cast<Type*>(thing))
+    if (Type* t = thing_cast<Type>(thing))
         return selectOnType(scope, t, part, synthesize, expectedType, status);
-    if (Procedure* p = dynamic_cast<Procedure*>(thing))
+    if (Procedure* p = thing_cast<Procedure>(thing))
     {
         if (part.kind == DesigPart::CallOp)
             return p->returnType;
@@ -514,7 +514,7 @@ void CodeModel::makeStubProc(Unit* scope, Element* e, SynTree* args, Type* expec
 void CodeModel::makeStubVariable(Element* e)
 {
     redeclare(e, Element::Variable);
-    Unit* module = dynamic_cast<Unit*>(e->scope);
+    Unit* module = thing_cast<Unit>(e->scope);
     if (e->type || module == nullptr)
         return;
     Type* record = new Type();
@@ -561,7 +561,7 @@ CodeModel::Quali CodeModel::resolveQualident(Unit* scope, SynTree* qualident, bo
     }
     q.moduleIdent = first;
     NamedThing* found = findVisible(scope, first, report, reported);
-    Module* m = dynamic_cast<Module*>(found);
+    Module* m = thing_cast<Module>(found);
     if (m == nullptr)
     {
         if (report && !reported)
@@ -570,7 +570,7 @@ CodeModel::Quali CodeModel::resolveQualident(Unit* scope, SynTree* qualident, bo
         return q;
     }
     SynTree* second = qualident->children()[1];
-    NamedThing* thing = findMember(m, second->text());
+    NamedThing* thing = findMember(m, second->symbol());
     if (thing == nullptr && synthesize && m->isStub())
     {
         qDebug() << "synthesizing type" << second->text() << "in module" << first->text();
@@ -580,7 +580,7 @@ CodeModel::Quali CodeModel::resolveQualident(Unit* scope, SynTree* qualident, bo
         t->isPublic = true;
         t->scope = m;
         m->types.append(t);
-        m->names.insert(t->name, t);
+        m->names.insert(second->symbol(), t);
         thing = t;
     }
     else if (thing == nullptr && report)

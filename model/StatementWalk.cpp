@@ -165,7 +165,7 @@ void CodeModel::handleTypeCase(Unit* scope, SynTree* node)
     bool reported;
     NamedThing* var = ident && ident->type() == Tok_ident ? findVisible(scope, ident, false, reported) : nullptr;
     // nested type cases on one variable all narrow the declared variable itself
-    if (TypeAlias* alias = dynamic_cast<TypeAlias*>(var))
+    if (TypeAlias* alias = thing_cast<TypeAlias>(var))
         var = alias->var;
     struct Branch { Type* type; SynTree* labels; SynTree* statements; };
     QList<Branch> branches;
@@ -180,7 +180,7 @@ void CodeModel::handleTypeCase(Unit* scope, SynTree* node)
         if (index++ < 3 || c->type() != Rule_Case || c->children().isEmpty())
             continue;
         SynTree* q = flatten(c->children().first(), Rule_qualident);
-        Type* t = q->type() == Rule_qualident ? dynamic_cast<Type*>(resolveQualident(scope, q, false, makeTypes).thing)
+        Type* t = q->type() == Rule_qualident ? thing_cast<Type>(resolveQualident(scope, q, false, makeTypes).thing)
                                                   : nullptr;
         if (t == nullptr)
             typeCase = false;
@@ -210,7 +210,7 @@ void CodeModel::handleTypeCase(Unit* scope, SynTree* node)
 
 bool CodeModel::isStubMember(const NamedThing* thing)
 {
-    const Element* e = dynamic_cast<const Element*>(thing);
+    const Element* e = thing_cast<Element>(thing);
     return e && e->isStub();
 }
 
@@ -223,7 +223,7 @@ Type* CodeModel::typeOfConstant(Element* constant)
     if (d_constsInProgress.contains(constant))
         return nullptr;
     d_constsInProgress.insert(constant);
-    Type* t = typeOfExpression(dynamic_cast<Unit*>(constant->scope), constant->expr);
+    Type* t = typeOfExpression(thing_cast<Unit>(constant->scope), constant->expr);
     d_constsInProgress.remove(constant);
     return t;
 }
@@ -261,13 +261,13 @@ Type* CodeModel::typeOfExpression(Unit* scope, SynTree* node)
     {
         const Designator parts = resolveDesignator(scope, node);
         NamedThing* t = parts.isEmpty() ? nullptr : parts.last().thing;
-        if (Element* e = dynamic_cast<Element*>(t))
+        if (Element* e = thing_cast<Element>(t))
         {
             if (e->kind == Element::Constant)
                 return typeOfConstant(e);
             return e->kind == Element::Variable ? e->type : nullptr;
         }
-        return dynamic_cast<Type*>(t);
+        return thing_cast<Type>(t);
     }
     case Rule_set:
         return d_globals.setType;

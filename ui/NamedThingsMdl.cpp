@@ -26,7 +26,7 @@ namespace
     QString displayText(const NamedThing* thing)
     {
         const QString name = QString::fromLatin1(thing->name);
-        const CodeModel::Element* e = dynamic_cast<const CodeModel::Element*>(thing);
+        const CodeModel::Element* e = thing_cast<CodeModel::Element>(thing);
         if (e && e->decl == nullptr)
             return QString("%1 (%2)").arg(name, QString::fromLatin1(CodeModel::Element::kindLabel(e->kind)));
         return thing->isPublic ? name + '*' : name;
@@ -156,7 +156,7 @@ QModelIndex NamedThingsMdl::indexOf(Slot* slot) const
 
 void NamedThingsMdl::fillFromUnit(Slot* row, const CodeModel::Unit* unit)
 {
-    if (const CodeModel::Procedure* p = dynamic_cast<const CodeModel::Procedure*>(unit))
+    if (const CodeModel::Procedure* p = thing_cast<CodeModel::Procedure>(unit))
         addGroup(row, Slot::ParamHead, byLowerName(p->params));
     addGroup(row, Slot::ConstHead, byLowerName(unit->getConsts()));
     addGroup(row, Slot::TypeHead, byLowerName(unit->getNamedTypes()));
@@ -179,14 +179,14 @@ void NamedThingsMdl::addRows(Slot* under, const ByName& things)
 
 void NamedThingsMdl::expand(Slot* row)
 {
-    if (const CodeModel::Procedure* p = dynamic_cast<const CodeModel::Procedure*>(row->thing))
+    if (const CodeModel::Procedure* p = thing_cast<CodeModel::Procedure>(row->thing))
         fillFromUnit(row, p);
-    else if (const CodeModel::Type* t = dynamic_cast<const CodeModel::Type*>(row->thing))
+    else if (const CodeModel::Type* t = thing_cast<CodeModel::Type>(row->thing))
     {
         if (t->kind == CodeModel::Type::Record)
             addRows(row, byLowerName(t->members));
     }
-    else if (const CodeModel::Element* e = dynamic_cast<const CodeModel::Element*>(row->thing))
+    else if (const CodeModel::Element* e = thing_cast<CodeModel::Element>(row->thing))
     {
         if (e->decl == nullptr)
             addRows(row, byLowerName(e->params));
