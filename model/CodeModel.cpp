@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QtDebug>
 #include <algorithm>
+#include <functional>
 
 namespace Ob
 {
@@ -312,11 +313,10 @@ std::vector<CodeModel::IdentUse>& CodeModel::usesOfFileOf(const SynTree* id)
 // position lookup relies on it.
 void CodeModel::sortUses()
 {
+    // The leaves of a file lie in its node array in source order: their addresses order them.
     for (auto& file : d_uses)
         std::stable_sort(file.second.begin(), file.second.end(), [](const IdentUse& a, const IdentUse& b) {
-            if (a.id->line() != b.id->line())
-                return a.id->line() < b.id->line();
-            return a.id->column() < b.id->column();
+            return std::less<const SynTree*>()(a.id, b.id);
         });
 }
 
