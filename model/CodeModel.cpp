@@ -1,11 +1,8 @@
 #include "model/CodeModel.h"
 #include "lexer/Errors.h"
 #include "lexer/Lexer.h"
-#include "model/SourceFiles.h"
-#include "syntax/Parser.h"
+#include "model/ParsedFiles.h"
 #include "syntax/SynTree.h"
-#include <QBuffer>
-#include <QFile>
 #include <QSet>
 #include <QtDebug>
 #include <algorithm>
@@ -73,10 +70,11 @@ bool CodeModel::parseFiles(const QStringList& files)
         return false;
     }
     int leftOut = 0;
-    for (const QString& path : files)
+    std::vector<ParsedFile> parsed = parseSourceFiles(files, d_sourceTexts);
+    for (int i = 0; i < files.size(); i++)
     {
-        qDebug() << "parsing" << path;
-        if (!parseFile(path))
+        qDebug() << "parsing" << files[i];
+        if (!takeIn(parsed[size_t(i)]))
             leftOut++;
     }
     qDebug() << "checking dependencies...";
@@ -102,51 +100,23 @@ bool CodeModel::parseFiles(const QStringList& files)
     return d_errs->errorCount() == 0;
 }
 
-// The bytes given for a path stand in for its file. False when the file is left out for its
-// syntax errors.
-bool CodeModel::parseFile(const QString& path)
-{
-    const auto text = d_sourceTexts.constFind(path);
-    if (text != d_sourceTexts.constEnd())
-    {
-        QBuffer given;
-        given.setData(*text);
-        given.open(QIODevice::ReadOnly);
-        return parseSource(given, path);
-    }
-    QFile file;
-    QString problem;
-    switch (openSourceFile(file, path, problem))
-    {
-    case SourceOpen::Opened:
-        break;
-    case SourceOpen::NotRegular:
-        d_errs->warning(Errors::Io, path, 0, 0, tr("%1; skipped").arg(problem));
-        return true;
-    case SourceOpen::Failed:
-        d_errs->error(Errors::Io, path, 0, 0, tr("cannot open file for reading: %1").arg(problem));
-        return true;
-    }
-    return parseSource(file, path);
-}
-
 // A file with syntax errors is reported and left out: its modules are not registered, so that
 // their importers see stubs, as of a module that is missing, and every other file is analysed.
 // The model keeps the trees of the others; what they hold besides modules is never looked at.
-bool CodeModel::parseSource(QIODevice& in, const QString& path)
+bool CodeModel::takeIn(ParsedFile& file)
 {
-    const int syntaxErrors = d_errs->syntaxErrorCount();
-    Lexer lex;
-    lex.setStream(&in, path);
-    lex.setErrors(d_errs);
-    lex.setIgnoreComments(false);
-    Parser parser(&lex, d_errs);
-    parser.Parse();
-    for (const Token& t : parser.comments)
+    for (const Errors::Diagnostic& d : file.diagnostics)
+        if (d.isError)
+            d_errs->error(d.source, d.file, d.line, d.column, d.message);
+        else
+            d_errs->warning(d.source, d.file, d.line, d.column, d.message);
+    for (const Token& t : file.comments)
         d_comments[t.sourcePath].append(t);
-    if (d_errs->syntaxErrorCount() != syntaxErrors)
+    if (file.syntaxErrors)
         return false;
-    d_trees.push_back(parser.takeTree());
+    if (file.tree == nullptr)
+        return true;
+    d_trees.push_back(std::move(file.tree));
     for (SynTree* node : d_trees.back()->root()->children())
         registerModule(node);
     return true;

@@ -14,13 +14,12 @@
 #include "lexer/Token.h"
 #include "model/NameIndex.h"
 
-class QIODevice;
-
 namespace Ob
 {
     class Errors;
     class FileTree;
     class SynTree;
+    struct ParsedFile;
 
     // The semantic model of all loaded modules: declarations, scopes, resolved names, stubs for
     // what missing modules must contain, and the cross-reference index of every identifier use.
@@ -278,8 +277,7 @@ namespace Ob
         static DesigPart selectorPart(SynTree* node);
 
     private:
-        bool parseFile(const QString& path);
-        bool parseSource(QIODevice& in, const QString& path);
+        bool takeIn(ParsedFile& file);
         void registerModule(SynTree* node);
         void resolveImports();
         QList<Module*> processingOrder();

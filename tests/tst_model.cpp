@@ -26,6 +26,7 @@ private slots:
     void unreadableFile();
     void loadTwice();
     void syntaxErrorLeavesFileOut();
+    void diagnosticsInFileOrder();
 
     void declarations();
     void procedureSignature();
@@ -248,6 +249,33 @@ void TestModel::syntaxErrorLeavesFileOut()
 
     Loaded one(Files{ { "B.Mod", "MODULE B; VAR x INTEGER; END B." } });
     QCOMPARE(one.diagnostics().last(), QString("ERR: 1 file with syntax errors was left out of the analysis"));
+}
+
+// Files parse on several threads at once; what each file says still comes in the order of
+// the files, right after the line that announces the file.
+void TestModel::diagnosticsInFileOrder()
+{
+    Files files;
+    QStringList expected;
+    for (int i = 0; i < 64; i++)
+    {
+        const QString name = QString("F%1.Mod").arg(i, 2, 10, QChar('0'));
+        const QByteArray m = "M" + QByteArray::number(i);
+        const bool bad = i % 3 == 0;
+        files.insert(name, "MODULE " + m + (bad ? "; VAR x INTEGER; END " : "; VAR x: INTEGER; END ") + m + ".");
+        expected << "parsing " + name;
+        if (bad)
+            expected << "\"" + name + "\" : 1 : " + QString::number(m.size() + 16) + " : error: ':' expected";
+    }
+    Loaded l(files);
+    QStringList seen;
+    for (const QString& line : l.log)
+        if (line.contains("parsing"))
+            seen << "parsing " + line.section('/', -1).remove('"');
+        else if (line.contains(".Mod\" : "))
+            seen << line.mid(line.indexOf('"')).section(" in ", 0, 0);
+    QCOMPARE(seen, expected);
+    QCOMPARE(l.model.getGlobalScope()->modules.size(), 64 - 22);
 }
 
 namespace
