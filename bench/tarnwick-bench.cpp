@@ -5,6 +5,7 @@
 #include "lexer/Errors.h"
 #include "lexer/Lexer.h"
 #include "model/CodeModel.h"
+#include "model/ParsedFiles.h"
 #include "model/SourceFiles.h"
 #include "syntax/Parser.h"
 #include "tests/LspClient.h"
@@ -140,28 +141,33 @@ namespace
         c.extra.emplace_back("tokens", tokens);
     }
 
-    // Parses as the model driver does and keeps every tree until all files are parsed, so
-    // that the peak memory is that of holding them all; freeing them is timed apart.
+    // Parses as the model driver does, on as many threads, and keeps every tree until all
+    // files are parsed, so that the peak memory is that of holding them all; freeing them is
+    // timed apart.
     void parseFiles(const QStringList& files, Counts& c)
     {
-        Ob::Errors errs(nullptr, true);
-        std::vector<std::unique_ptr<Ob::FileTree>> trees;
+        std::vector<Ob::ParsedFile> parsed = Ob::parseSourceFiles(files, QHash<QString, QByteArray>());
         qint64 nodes = 0, modules = 0;
-        eachScanner(files, c, errs, [&](Ob::Lexer& lex, QFile&) {
-            Ob::Parser parser(&lex, &errs);
-            parser.Parse();
-            trees.push_back(parser.takeTree());
-            for (const Ob::SynTree* m : trees.back()->root()->children())
+        for (const Ob::ParsedFile& f : parsed)
+        {
+            for (const Ob::Errors::Diagnostic& d : f.diagnostics)
+            {
+                c.errors += d.isError ? 1 : 0;
+                c.unreadable += d.source == Ob::Errors::Io ? 1 : 0;
+            }
+            if (f.tree == nullptr)
+                continue;
+            for (const Ob::SynTree* m : f.tree->root()->children())
             {
                 nodes += m->span();
                 modules++;
             }
-        });
+        }
         c.extra.emplace_back("nodes", nodes);
         c.extra.emplace_back("modules", modules);
         QElapsedTimer timer;
         timer.start();
-        trees.clear();
+        parsed.clear();
         c.teardown = double(timer.nsecsElapsed()) / 1e9;
     }
 

@@ -6,6 +6,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <atomic>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <mutex>
 #include <sched.h>
 #include <thread>
 
@@ -71,6 +75,18 @@ namespace
         return res;
     }
 
+    // The tree of a file of a few hundred lines outgrows glibc's first limit for blocks that get
+    // a mapping of their own; each such mapping is made and unmade under the process's one lock
+    // of its address space, on which the parsing threads and their page faults then queue.
+    // Blocks up to the largest limit glibc takes come from the heap instead.
+    void keepBlocksInHeap()
+    {
+#ifdef __GLIBC__
+        static std::once_flag once;
+        std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 32 << 20); });
+#endif
+    }
+
     int usableCores()
     {
         cpu_set_t set;
@@ -90,6 +106,7 @@ std::vector<ParsedFile> parseSourceFiles(const QStringList& paths, const QHash<Q
     };
     // A thread costs more than a small file takes to parse.
     const int threads = qMin(usableCores(), paths.size() / 4 + 1);
+    keepBlocksInHeap();
     std::vector<std::thread> helpers;
     for (int i = 1; i < threads; i++)
         helpers.emplace_back(work);
