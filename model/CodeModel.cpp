@@ -275,6 +275,9 @@ std::vector<CodeModel::IdentUse>& CodeModel::usesOfFileOf(const SynTree* id)
         d_lastTree = FileTree::of(id);
         Q_ASSERT(d_lastTree); // every identifier is a leaf of a tree of the model
         d_lastUses = &d_uses[d_lastTree->path()];
+        // nearly every identifier is recorded once: the list never grows by copying
+        if (d_lastUses->capacity() == 0)
+            d_lastUses->reserve(d_lastTree->identCount());
     }
     return *d_lastUses;
 }

@@ -147,8 +147,8 @@ Token SynTree::token() const
     return t;
 }
 
-FileTree::FileTree(const QString& path, const std::vector<SynTree>& nodes)
-    : d_path(path), d_nodes(new SynTree[nodes.size()]), d_count(nodes.size())
+FileTree::FileTree(const QString& path, const std::vector<SynTree>& nodes, size_t idents)
+    : d_path(path), d_nodes(new SynTree[nodes.size()]), d_count(nodes.size()), d_idents(idents)
 {
     std::memcpy(static_cast<void*>(d_nodes.get()), nodes.data(), nodes.size() * sizeof(SynTree));
     registry().add(this);
@@ -220,14 +220,17 @@ void TreeBuilder::leaf(quint16 type, int line, int column, Symbol text)
     n.d_column = quint16(column);
     n.d_x = text;
     d_nodes.push_back(n);
+    if (type == Tok_ident)
+        d_idents++;
 }
 
 std::unique_ptr<FileTree> TreeBuilder::finish(const QString& path)
 {
     while (!d_open.empty())
         close();
-    std::unique_ptr<FileTree> t(new FileTree(path, d_nodes));
+    std::unique_ptr<FileTree> t(new FileTree(path, d_nodes, d_idents));
     d_nodes.clear();
+    d_idents = 0;
     return t;
 }
 

@@ -129,18 +129,21 @@ namespace Ob
         // Type 0 at position 0; its children are the file's module nodes.
         SynTree* root() const { return d_nodes.get(); }
         size_t nodeCount() const { return d_count; }
+        // The leaves that are identifiers: what the index of uses may hold of the file.
+        size_t identCount() const { return d_idents; }
         bool holds(const SynTree* node) const { return node >= d_nodes.get() && node < d_nodes.get() + d_count; }
         // The tree a node belongs to, null for none.
         static const FileTree* of(const SynTree* node);
 
     private:
         friend class TreeBuilder;
-        FileTree(const QString& path, const std::vector<SynTree>& nodes);
+        FileTree(const QString& path, const std::vector<SynTree>& nodes, size_t idents);
         Q_DISABLE_COPY(FileTree)
 
         QString d_path;
         std::unique_ptr<SynTree[]> d_nodes;
         size_t d_count;
+        size_t d_idents;
     };
 
     // Builds a file's tree in preorder as the parser enters and leaves productions.
@@ -169,6 +172,7 @@ namespace Ob
 
         std::vector<SynTree> d_nodes;
         std::vector<Open> d_open;
+        size_t d_idents = 0;
     };
 
     inline SynChildren::iterator& SynChildren::iterator::operator++()
