@@ -27,8 +27,9 @@ namespace
     }
 
     // Position order of the uses: path, line, column. A basic type is used tens of thousands
-    // of times in a large project, so the paths are ranked once (the tokens of one file share
-    // their path's text) and the sort runs on compact keys instead of following every node.
+    // of times in a large project, so the files are ranked once by their paths and the sort
+    // runs on compact keys instead of following every node. The uses of one file mostly come
+    // in a run: its tree is looked up once for the run.
     struct Key
     {
         int path;
@@ -43,29 +44,35 @@ namespace
 
     QVector<Key> sortedKeys(const QList<SynTree*>& uses)
     {
-        QHash<const QChar*, int> rankOf;
-        QStringList paths;
+        std::vector<const FileTree*> treeOf;
+        treeOf.reserve(size_t(uses.size()));
+        QHash<const FileTree*, int> rankOf;
+        const FileTree* last = nullptr;
         for (const SynTree* u : uses)
-            if (!rankOf.contains(u->sourcePath().constData()))
+        {
+            if (last == nullptr || !last->holds(u))
             {
-                rankOf.insert(u->sourcePath().constData(), -1);
-                paths.append(u->sourcePath());
+                last = FileTree::of(u);
+                rankOf.insert(last, -1);
             }
-        std::sort(paths.begin(), paths.end());
-        for (const QString& p : paths)
-            rankOf[p.constData()] = int(std::lower_bound(paths.begin(), paths.end(), p) - paths.begin());
+            treeOf.push_back(last);
+        }
+        std::vector<const FileTree*> files;
+        for (auto i = rankOf.constBegin(); i != rankOf.constEnd(); ++i)
+            files.push_back(i.key());
+        auto pathOf = [](const FileTree* t) { return t ? t->path() : QString(); };
+        std::sort(files.begin(), files.end(), [&](const FileTree* a, const FileTree* b) {
+            return pathOf(a) < pathOf(b);
+        });
+        // a file loaded twice has two trees: their uses rank as one path
+        for (size_t i = 0; i < files.size(); i++)
+            rankOf[files[i]] = i > 0 && pathOf(files[i]) == pathOf(files[i - 1]) ? rankOf.value(files[i - 1]) : int(i);
         QVector<Key> keys;
         keys.reserve(uses.size());
-        const QChar* lastPath = nullptr; // uses of one file mostly come in a run
-        int lastRank = -1;
-        for (SynTree* u : uses)
+        for (int i = 0; i < uses.size(); i++)
         {
-            if (u->sourcePath().constData() != lastPath)
-            {
-                lastPath = u->sourcePath().constData();
-                lastRank = rankOf.value(lastPath);
-            }
-            keys.append({ lastRank, quint32(u->line()), quint16(u->column()), u });
+            SynTree* u = uses[i];
+            keys.append({ rankOf.value(treeOf[size_t(i)]), quint32(u->line()), quint16(u->column()), u });
         }
         std::stable_sort(keys.begin(), keys.end());
         return keys;
