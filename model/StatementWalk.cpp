@@ -34,71 +34,77 @@ void CodeModel::processBodies(Unit* unit)
         processBodies(p);
 }
 
+// A leaf has nothing to walk: most children are passed over without a call.
 void CodeModel::walkChildren(Unit* scope, SynTree* node, Type* expectedType, int from)
 {
     for (SynTree* c : node->children())
-        if (from-- <= 0)
+        if (from-- <= 0 && !c->isLeaf())
             walk(scope, c, expectedType);
 }
 
 void CodeModel::walk(Unit* scope, SynTree* node, Type* expectedType)
 {
-    if (node == nullptr)
-        return;
-    switch (node->type())
+    // Most rule nodes have one child and nothing of their own to look at: the walk goes down
+    // such chains in a loop; a leaf has nothing to walk.
+    for (; node && !node->isLeaf(); node = node->firstChild())
     {
-    case Rule_CaseStatement:
-        handleTypeCase(scope, node);
-        break;
-    case Rule_IfStatement:
-    case Rule_ElsifStatement:
-    case Rule_WhileStatement:
-        walk(scope, node->children().value(1), d_globals.boolType);
-        walkChildren(scope, node, nullptr, 3);
-        break;
-    case Rule_RepeatStatement:
-        walk(scope, node->children().value(3), d_globals.boolType);
-        walk(scope, node->children().value(1), nullptr);
-        break;
-    case Rule_ForStatement:
-    {
-        resolveIdent(scope, node->children().value(1));
-        walk(scope, node->children().value(3), d_globals.intType);
-        walk(scope, node->children().value(5), d_globals.intType);
-        SynTree* step = findFirstChild(node, Rule_expression, 6);
-        walk(scope, step, d_globals.intType);
-        walkChildren(scope, node, nullptr, step ? 8 : 6);
-        break;
-    }
-    case Rule_assignmentOrProcedureCall:
-        walkStatement(scope, node);
-        break;
-    case Rule_designator:
-        walkChildren(scope, node, nullptr, 1);
-        resolveDesignator(scope, node, true, d_synthesize, expectedType);
-        break;
-    case Rule_expression:
-        if (node->children().size() == 1)
-            walk(scope, node->children().first(), expectedType);
-        else
+        switch (node->type())
         {
-            walk(scope, node->children().first(), nullptr);
-            const int relation = flatten(node->children().value(1))->type();
-            SynTree* right = node->children().last();
-            SynTree* typeName = relation == Tok_IS ? flatten(right, Rule_qualident) : nullptr;
-            // x IS M.T names a type, also of a missing module
-            if (typeName && typeName->type() == Rule_qualident)
-                resolveQualident(scope, typeName, true, d_synthesize);
-            else
-                walk(scope, right, relation == Tok_IN ? d_globals.setType : nullptr);
+        case Rule_CaseStatement:
+            handleTypeCase(scope, node);
+            return;
+        case Rule_IfStatement:
+        case Rule_ElsifStatement:
+        case Rule_WhileStatement:
+            walk(scope, node->children().value(1), d_globals.boolType);
+            walkChildren(scope, node, nullptr, 3);
+            return;
+        case Rule_RepeatStatement:
+            walk(scope, node->children().value(3), d_globals.boolType);
+            walk(scope, node->children().value(1), nullptr);
+            return;
+        case Rule_ForStatement:
+        {
+            resolveIdent(scope, node->children().value(1));
+            walk(scope, node->children().value(3), d_globals.intType);
+            walk(scope, node->children().value(5), d_globals.intType);
+            SynTree* step = findFirstChild(node, Rule_expression, 6);
+            walk(scope, step, d_globals.intType);
+            walkChildren(scope, node, nullptr, step ? 8 : 6);
+            return;
         }
-        break;
-    case Rule_qualident:
-        resolveQualident(scope, node, true, false);
-        break;
-    default:
-        walkChildren(scope, node, expectedType);
-        break;
+        case Rule_assignmentOrProcedureCall:
+            walkStatement(scope, node);
+            return;
+        case Rule_designator:
+            walkChildren(scope, node, nullptr, 1);
+            resolveDesignator(scope, node, true, d_synthesize, expectedType);
+            return;
+        case Rule_expression:
+            if (node->children().size() == 1)
+                walk(scope, node->children().first(), expectedType);
+            else
+            {
+                walk(scope, node->children().first(), nullptr);
+                const int relation = flatten(node->children().value(1))->type();
+                SynTree* right = node->children().last();
+                SynTree* typeName = relation == Tok_IS ? flatten(right, Rule_qualident) : nullptr;
+                // x IS M.T names a type, also of a missing module
+                if (typeName && typeName->type() == Rule_qualident)
+                    resolveQualident(scope, typeName, true, d_synthesize);
+                else
+                    walk(scope, right, relation == Tok_IN ? d_globals.setType : nullptr);
+            }
+            return;
+        case Rule_qualident:
+            resolveQualident(scope, node, true, false);
+            return;
+        default:
+            if (node->children().size() == 1)
+                continue;
+            walkChildren(scope, node, expectedType);
+            return;
+        }
     }
 }
 
