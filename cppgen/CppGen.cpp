@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstring>
 #include <QtDebug>
 
 namespace Ob
@@ -370,9 +371,12 @@ QString CppGen::includePath(const QString& name) const
     return (d_packageName.isEmpty() ? QString() : d_packageName + "/") + d_nameSpace + name;
 }
 
+// Shared copies, made once for each depth.
 QByteArray CppGen::indent(int level)
 {
-    return QByteArray(level, '\t');
+    while (d_indents.size() <= level)
+        d_indents.append(QByteArray(d_indents.size(), '\t'));
+    return d_indents[level];
 }
 
 // The Oberon position of what follows, so that a check that fails there can name it; not
@@ -383,9 +387,12 @@ void CppGen::writeLine(const SynTree* node, CppText& out)
         return;
     const QByteArray& text = out.bytes();
     if (d_mappedLine > 0)
-        for (int i = d_countedTo; i < text.size(); i++)
-            if (text[i] == '\n')
-                d_mappedLine++;
+    {
+        const char* end = text.constData() + text.size();
+        for (const char* at = text.constData() + d_countedTo;
+             (at = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)))) != nullptr; at++)
+            d_mappedLine++;
+    }
     d_countedTo = text.size();
     if (d_mappedLine == int(node->line()))
         return;

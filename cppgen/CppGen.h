@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QObject>
 #include <QStringList>
+#include <QVector>
 #include <deque>
 #include <memory>
 #include "model/CodeModel.h"
@@ -68,7 +69,7 @@ namespace Ob
         void writeComments(const SynTree* node, CppText& out, int level);
         void writeLine(const SynTree* node, CppText& out);
         QString includePath(const QString& name) const;
-        static QByteArray indent(int level);
+        QByteArray indent(int level);
 
         // names
         QByteArray cppName(const NamedThing* thing);
@@ -133,7 +134,7 @@ namespace Ob
         void writeSet(Unit* unit, SynTree* node, CppText& out);
         void writeDesignator(Unit* unit, SynTree* node, bool addCall, CppText& out, bool target = false);
         void writeArguments(Unit* unit, SynTree* list, CppText& out);
-        QByteArray nameText(Unit* unit, const DesigPart& part, bool target, bool last, bool& arrow);
+        void writeName(Unit* unit, const DesigPart& part, bool target, bool last, bool& arrow, CppText& out);
         QByteArray identText(Unit* unit, SynTree* ident);
         void writeLiteral(SynTree* leaf, CppText& out);
         bool writeBuiltinCall(Unit* unit, const Designator& path, CppText& out);
@@ -158,6 +159,7 @@ namespace Ob
         int d_countedTo = 0;
         QHash<const Module*, int> d_commentStart; // the last line of the module before it in its file
         QHash<const NamedThing*, QByteArray> d_names;
+        QVector<QByteArray> d_indents;
         QHash<const Type*, QByteArray> d_recordNames; // made up for anonymous records
         QHash<const Element*, Type*> d_constantTypes;
         QList<Token> d_comments;

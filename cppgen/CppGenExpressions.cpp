@@ -4,6 +4,7 @@
 #include "cppgen/SafeAccess.h"
 #include "lexer/Errors.h"
 #include "syntax/SynTree.h"
+#include <QVarLengthArray>
 #include <cctype>
 
 namespace Ob
@@ -19,6 +20,17 @@ namespace
     int typeOf(const SynTree* node)
     {
         return node ? int(node->type()) : int(Tok_Invalid);
+    }
+
+    // A node's children for reading by index, mostly without the heap.
+    typedef QVarLengthArray<SynTree*, 16> Nodes;
+    Nodes childrenOf(const SynTree* node)
+    {
+        Nodes res;
+        if (node)
+            for (SynTree* c : node->children())
+                res.append(c);
+        return res;
     }
 
     int operatorOf(SynTree* node)
@@ -278,7 +290,7 @@ void CppGen::writeRelationOperand(Unit* unit, SynTree* node, bool asChar, bool a
 // the first term, outermost first. In constants the C++ compiler checks what overflows.
 void CppGen::writeSimpleExpression(Unit* unit, SynTree* node, CppText& out)
 {
-    const QList<SynTree*> c = node->children().toList();
+    const Nodes c = childrenOf(node);
     int first = 0;
     const SynTree* sign = nullptr;
     if (!c.isEmpty() && (c[0]->type() == Tok_Plus || c[0]->type() == Tok_Minus))
@@ -327,7 +339,7 @@ void CppGen::writeSimpleExpression(Unit* unit, SynTree* node, CppText& out)
 // too long.
 void CppGen::writeTerm(Unit* unit, SynTree* term, CppText& out)
 {
-    const QList<SynTree*> factors = term->children().toList();
+    const Nodes factors = childrenOf(term);
     if (factors.size() == 1)
     {
         writeFactor(unit, factors.first(), out);
@@ -458,7 +470,7 @@ void CppGen::writeSet(Unit* unit, SynTree* node, CppText& out)
 void CppGen::writeArguments(Unit* unit, SynTree* list, CppText& out)
 {
     out << "(";
-    const QList<SynTree*> args = list ? list->children().toList() : QList<SynTree*>();
+    const Nodes args = childrenOf(list);
     for (int a = 0; a < args.size(); a++)
     {
         out << (a > 0 ? ", " : "");
@@ -475,6 +487,7 @@ void CppGen::writeDesignator(Unit* unit, SynTree* node, bool addCall, CppText& o
     // p^ alone is the record itself, to be copied or overwritten as a whole
     const bool wholeRecord = !path.isEmpty() && path.last().kind == DesigPart::PointerOp;
     CppText text;
+    text.reserve(64); // enough for most, so that it is not grown piece by piece
     bool arrow = false;
     bool qualified = false; // after M:: in a constant
     for (int i = 0; i < path.size(); i++)
@@ -502,7 +515,7 @@ void CppGen::writeDesignator(Unit* unit, SynTree* node, bool addCall, CppText& o
                 if (const Element* e = thing_cast<Element>(part.thing))
                     if (e->isPredefined() && writeBuiltinCall(unit, path, out))
                         return;
-                text << nameText(unit, part, target, last, arrow);
+                writeName(unit, part, target, last, arrow, text);
             }
             else
             {
@@ -579,26 +592,35 @@ void CppGen::writeDesignator(Unit* unit, SynTree* node, bool addCall, CppText& o
 // A module's thing used in one of its procedures is reached through the instance; a case
 // variable inside a branch of its type case is seen with the branch's type, except where it is
 // assigned to.
-QByteArray CppGen::nameText(Unit* unit, const DesigPart& part, bool target, bool last, bool& arrow)
+void CppGen::writeName(Unit* unit, const DesigPart& part, bool target, bool last, bool& arrow, CppText& out)
 {
     NamedThing* thing = part.thing;
     if (CodeModel::TypeAlias* alias = thing_cast<CodeModel::TypeAlias>(thing))
     {
         DesigPart declared = part;
         declared.thing = alias->var;
-        const QByteArray base = nameText(unit, declared, target, last, arrow);
         if (target && last)
-            return base;
+        {
+            writeName(unit, declared, target, last, arrow, out);
+            return;
+        }
+        CppText base;
+        writeName(unit, declared, target, last, arrow, base);
         CppText type;
         writeType(unit, alias->type, type);
         arrow = isPointer(alias->type);
-        return "static_cast<" + type.bytes() + (arrow ? ">(" : "&>(") + base + ")";
+        out << "static_cast<" << type.bytes() << (arrow ? ">(" : "&>(") << base.bytes() << ")";
+        return;
     }
-    QByteArray prefix;
     if (thing && thing_cast<Module>(thing->scope) && thing_cast<Procedure>(homeUnit(unit)))
-        prefix = d_inConstant ? escape(thing->scope->name) + "::" : QByteArray("_this->");
+    {
+        if (d_inConstant)
+            out << escape(thing->scope->name) << "::";
+        else
+            out << "_this->";
+    }
     arrow = isPointer(valueType(part));
-    return prefix + (thing ? cppName(thing) : escape(part.node->text()));
+    out << (thing ? cppName(thing) : escape(part.node->text()));
 }
 
 QByteArray CppGen::identText(Unit* unit, SynTree* ident)
@@ -610,7 +632,9 @@ QByteArray CppGen::identText(Unit* unit, SynTree* ident)
     if (part.node == nullptr)
         return QByteArray();
     bool arrow = false;
-    return nameText(unit, part, true, true, arrow);
+    CppText text;
+    writeName(unit, part, true, true, arrow, text);
+    return text.bytes();
 }
 
 bool CppGen::writeBuiltinCall(Unit* unit, const Designator& path, CppText& out)

@@ -1,14 +1,15 @@
 #include "cppgen/CppNames.h"
 #include <algorithm>
-#include <cstring>
+#include <iterator>
+#include <string_view>
 
 namespace Ob
 {
 
 namespace
 {
-    // Sorted by strcmp, for the binary search.
-    const char* const s_keywords[] = {
+    // Sorted, for the binary search.
+    const std::string_view s_keywords[] = {
         "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break",
         "case", "catch", "char", "char16_t", "char32_t", "class", "compl", "const", "const_cast",
         "constexpr", "continue", "decltype", "default", "delete", "do", "double", "dynamic_cast",
@@ -21,19 +22,16 @@ namespace
         "wchar_t", "while", "xor", "xor_eq",
     };
     static_assert(sizeof(s_keywords) / sizeof(s_keywords[0]) == 84, "the C++11 keywords and alternative tokens");
-
-    bool less(const char* a, const char* b)
-    {
-        return std::strcmp(a, b) < 0;
-    }
 }
 
 bool isCppKeyword(const QByteArray& name)
 {
-    // an embedded 0 byte would end the comparison early
-    if (name.isEmpty() || std::strlen(name.constData()) != size_t(name.size()))
+    // every keyword begins with a small letter; most Oberon names do not. A name with an
+    // embedded 0 byte is compared whole and matches none.
+    if (name.size() < 2 || name[0] < 'a' || name[0] > 'x')
         return false;
-    return std::binary_search(std::begin(s_keywords), std::end(s_keywords), name.constData(), less);
+    return std::binary_search(std::begin(s_keywords), std::end(s_keywords),
+                              std::string_view(name.constData(), size_t(name.size())));
 }
 
 QByteArray escape(const QByteArray& name)

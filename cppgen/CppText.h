@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <charconv>
 
 namespace Ob
 {
@@ -15,12 +16,22 @@ namespace Ob
         CppText& operator<<(const QByteArray& s) { d_bytes += s; return *this; }
         CppText& operator<<(const QString& s) { d_bytes += s.toUtf8(); return *this; }
         CppText& operator<<(char c) { d_bytes += c; return *this; }
-        CppText& operator<<(int n) { d_bytes += QByteArray::number(n); return *this; }
-        CppText& operator<<(quint32 n) { d_bytes += QByteArray::number(n); return *this; }
+        CppText& operator<<(int n) { return number(n); }
+        CppText& operator<<(quint32 n) { return number(n); }
         const QByteArray& bytes() const { return d_bytes; }
         bool isEmpty() const { return d_bytes.isEmpty(); }
+        void reserve(int size) { d_bytes.reserve(size); }
 
     private:
+        // in decimal, as QByteArray::number writes it, without a string of its own
+        template <class N> CppText& number(N n)
+        {
+            char digits[16];
+            const auto end = std::to_chars(digits, digits + sizeof(digits), n).ptr;
+            d_bytes.append(digits, int(end - digits));
+            return *this;
+        }
+
         QByteArray d_bytes;
     };
 }
