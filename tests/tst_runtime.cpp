@@ -628,7 +628,7 @@ void TestRuntime::stringComparison()
 
 void TestRuntime::stringLiteralComparison()
 {
-    _FxArray<char, 8> a;
+    _FxArray<char, 8> a{}; // zeroed, as translated variables are (GCC -O3 takes it for read unset otherwise)
     a = "abc";
     compareAll(a, "abc", 0);
     compareAll("abd", a, 1);
