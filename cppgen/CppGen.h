@@ -79,7 +79,7 @@ namespace Ob
         static QList<Procedure*> allProcedures(const Unit* unit);
 
         // types and declarations
-        static QByteArray basicTypeName(const Type* type);
+        static const char* basicTypeName(const Type* type);
         void writeType(Unit* scope, Type* type, CppText& out);
         void writeTypeName(Unit* scope, Type* type, CppText& out);
         void writeTypeSpelling(Unit* scope, Type* type, CppText& out);

@@ -43,7 +43,7 @@ namespace
     }
 }
 
-QByteArray CppGen::basicTypeName(const Type* type)
+const char* CppGen::basicTypeName(const Type* type)
 {
     switch (type ? type->kind : int(Type::Unknown))
     {

@@ -5,6 +5,7 @@
 #include "lexer/Errors.h"
 #include "syntax/SynTree.h"
 #include <QVarLengthArray>
+#include <algorithm>
 #include <cctype>
 
 namespace Ob
@@ -87,6 +88,9 @@ namespace
     // The characters of an Oberon string as the body of a C++ literal with the same bytes.
     QByteArray literalBody(const QByteArray& chars, char quote)
     {
+        const auto plain = [quote](char c) { return c != '\\' && c != quote && uchar(c) >= 0x20 && uchar(c) < 0x7f; };
+        if (std::all_of(chars.begin(), chars.end(), plain))
+            return chars;
         QByteArray res;
         for (char c : chars)
         {
@@ -640,14 +644,14 @@ QByteArray CppGen::identText(Unit* unit, SynTree* ident)
 bool CppGen::writeBuiltinCall(Unit* unit, const Designator& path, CppText& out)
 {
     const DesigPart& name = path.first();
-    const QString procName = QString::fromLatin1(name.node->text());
+    const auto procName = [&name] { return QString::fromLatin1(name.node->text()); }; // for messages only
     if (path.size() != 2 || path[1].kind != DesigPart::CallOp)
     {
-        d_errors->error(Errors::Semantics, name.node->token(), tr("invalid call of built-in procedure '%1'").arg(procName));
+        d_errors->error(Errors::Semantics, name.node->token(), tr("invalid call of built-in procedure '%1'").arg(procName()));
         return false;
     }
     SynTree* list = path[1].node;
-    const QList<SynTree*> args = list ? list->children().toList() : QList<SynTree*>();
+    const Nodes args = childrenOf(list);
     const SynTree* at = args.isEmpty() ? name.node : list;
     const int kind = static_cast<const Element*>(name.thing)->kind;
     const bool inline_ = kind == Element::ODD || kind == Element::ORD || kind == Element::CHR
@@ -659,7 +663,7 @@ bool CppGen::writeBuiltinCall(Unit* unit, const Designator& path, CppText& out)
     if (args.isEmpty() || args.size() > most)
     {
         d_errors->error(Errors::Semantics, at->token(), kind == Element::NEW ? tr("invalid arguments of 'NEW()'")
-                                                                     : tr("'%1()' with invalid arguments").arg(procName));
+                                                                     : tr("'%1()' with invalid arguments").arg(procName()));
         return false;
     }
     switch (kind)
@@ -725,7 +729,7 @@ bool CppGen::writeSystemCall(Unit* unit, const Designator& path, CppText& out)
     out << "SYSTEM::" << name;
     if (path.size() < 3 || path[2].kind != DesigPart::CallOp)
         return true;
-    const QList<SynTree*> args = path[2].node ? path[2].node->children().toList() : QList<SynTree*>();
+    const Nodes args = childrenOf(path[2].node);
     int from = 0;
     if ((name == "SIZE" || name == "VAL") && !args.isEmpty())
     {
