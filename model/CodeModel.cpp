@@ -264,7 +264,10 @@ void CodeModel::addUse(SynTree* id, NamedThing* thing)
     use.id = id;
     use.decl = thing;
     usesOfFileOf(id).push_back(use);
-    thing->d_usedBy.append(id);
+    std::vector<SynTree*>& usedBy = thing->d_usedBy;
+    if (usedBy.capacity() == 0)
+        usedBy.reserve(4); // most things are used a few times: no growth by ones
+    usedBy.push_back(id);
 }
 
 // The uses of one file come one after the other: its list is looked up once for them.
@@ -324,11 +327,17 @@ CodeModel::IdentUse CodeModel::findInUses(const std::vector<IdentUse>& uses, int
 
 QList<SynTree*> CodeModel::getUsage(const NamedThing* thing, const QString& path) const
 {
-    const QList<SynTree*> all = thing ? thing->d_usedBy : QList<SynTree*>();
-    if (path.isEmpty())
-        return all;
     QList<SynTree*> res;
-    for (SynTree* id : all)
+    if (thing == nullptr)
+        return res;
+    if (path.isEmpty())
+    {
+        res.reserve(int(thing->d_usedBy.size()));
+        for (SynTree* id : thing->d_usedBy)
+            res.append(id);
+        return res;
+    }
+    for (SynTree* id : thing->d_usedBy)
         if (id->sourcePath() == path)
             res.append(id);
     return res;

@@ -61,7 +61,7 @@ namespace Ob
             friend class CodeModel;
             Q_DISABLE_COPY(NamedThing)
             const quint8 d_classes;
-            QList<SynTree*> d_usedBy; // the identifiers that denote it, as recorded
+            std::vector<SynTree*> d_usedBy; // the identifiers that denote it, as recorded
         };
 
         // Predeclared procedures, constants, variables, fields, parameters and stub members.

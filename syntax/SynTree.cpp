@@ -184,46 +184,6 @@ TreeBuilder::~TreeBuilder()
         d_nodes.swap(t_scratch);
 }
 
-void TreeBuilder::addChild()
-{
-    if (!d_open.empty())
-        d_open.back().children++;
-}
-
-void TreeBuilder::open(quint16 ruleId, int line, int column)
-{
-    addChild();
-    SynTree n;
-    n.d_type = quint8(ruleId);
-    n.d_shape = SynTree::RuleNode;
-    n.d_line = line;
-    n.d_column = quint16(column);
-    d_open.push_back({ d_nodes.size(), 0 });
-    d_nodes.push_back(n);
-}
-
-void TreeBuilder::close()
-{
-    const Open o = d_open.back();
-    d_open.pop_back();
-    SynTree& n = d_nodes[o.node];
-    n.d_x = quint32(d_nodes.size() - o.node);
-    n.d_shape = quint8(SynTree::RuleNode | qMin(o.children, int(SynTree::ManyChildren)));
-}
-
-void TreeBuilder::leaf(quint16 type, int line, int column, Symbol text)
-{
-    addChild();
-    SynTree n;
-    n.d_type = quint8(type);
-    n.d_line = line;
-    n.d_column = quint16(column);
-    n.d_x = text;
-    d_nodes.push_back(n);
-    if (type == Tok_ident)
-        d_idents++;
-}
-
 std::unique_ptr<FileTree> TreeBuilder::finish(const QString& path)
 {
     while (!d_open.empty())

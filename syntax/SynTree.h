@@ -112,6 +112,8 @@ namespace Ob
         friend class FileTree;
         enum { RuleNode = 0x80, ManyChildren = 0x7f };
         SynTree() = default;
+        SynTree(quint8 type, quint8 shape, int line, int column, quint32 x)
+            : d_type(type), d_shape(shape), d_column(quint16(column)), d_line(line), d_x(x) {}
 
         quint8 d_type = 0;
         quint8 d_shape = 0;    // RuleNode, and the number of children up to ManyChildren
@@ -163,17 +165,48 @@ namespace Ob
         std::unique_ptr<FileTree> finish(const QString& path);
 
     private:
+        // Made in place: a copy of one built on the stack stalls on store forwarding.
         struct Open
         {
-            size_t node;
-            int children;
+            explicit Open(size_t n) : node(quint32(n)) {}
+            quint32 node;
+            int children = 0;
         };
-        void addChild();
+        void addChild()
+        {
+            if (!d_open.empty())
+                d_open.back().children++;
+        }
 
         std::vector<SynTree> d_nodes;
         std::vector<Open> d_open;
         size_t d_idents = 0;
     };
+
+    // The builder's steps run once per node of every file: they are inline.
+    inline void TreeBuilder::open(quint16 ruleId, int line, int column)
+    {
+        addChild();
+        d_open.emplace_back(d_nodes.size());
+        d_nodes.push_back(SynTree(quint8(ruleId), SynTree::RuleNode, line, column, 0));
+    }
+
+    inline void TreeBuilder::close()
+    {
+        const Open o = d_open.back();
+        d_open.pop_back();
+        SynTree& n = d_nodes[o.node];
+        n.d_x = quint32(d_nodes.size() - o.node);
+        n.d_shape = quint8(SynTree::RuleNode | qMin(o.children, int(SynTree::ManyChildren)));
+    }
+
+    inline void TreeBuilder::leaf(quint16 type, int line, int column, Symbol text)
+    {
+        addChild();
+        d_nodes.push_back(SynTree(quint8(type), 0, line, column, text));
+        if (type == Tok_ident)
+            d_idents++;
+    }
 
     inline SynChildren::iterator& SynChildren::iterator::operator++()
     {
