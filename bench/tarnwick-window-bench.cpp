@@ -13,7 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
@@ -77,7 +77,7 @@ namespace
     int follow(Ob::Tarnwick& w, const QString& file)
     {
         Ob::Tarnwick::Viewer* view = w.findChild<Ob::Tarnwick::Viewer*>("view");
-        const QTreeWidget* uses = w.findChild<QTreeWidget*>("usedByList");
+        const QTreeView* uses = w.findChild<QTreeView*>("usedByList");
         const QList<Position> ids = identifiersOf(file);
         if (ids.isEmpty() || !view->loadFile(file))
         {
@@ -103,7 +103,7 @@ namespace
             {
                 worst = elapsed;
                 worstAt = p;
-                worstRows = uses->topLevelItemCount();
+                worstRows = uses->model()->rowCount();
             }
         }
         std::printf("follow: file=%s lines=%d moves=%zu found=%d median_ms=%.3f p90_ms=%.3f max_ms=%.3f"

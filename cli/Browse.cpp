@@ -64,7 +64,7 @@ namespace
     {
         QByteArray out = list.title.toUtf8() + '\n';
         out += decl.id ? "declared at " + positionOf(decl.id) + '\n' : QByteArray("declared nowhere\n");
-        for (const UsesList::Row& row : list.rows)
+        for (const UsesList::Row& row : list.rows())
             out += markOf(row.look) + QByteArray(" ") + row.text.toUtf8() + '\n';
         return out;
     }

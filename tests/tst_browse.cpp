@@ -101,7 +101,7 @@ namespace
     {
         static const char* const marks[] = { "= ", "> ", "~ " };
         QStringList res;
-        for (const UsesList::Row& row : list.rows)
+        for (const UsesList::Row& row : list.rows())
             res.append(marks[row.look] + row.text);
         return res;
     }
@@ -425,7 +425,7 @@ void TestBrowse::usesRows()
     QTEST(list.title, "title");
     QTEST(markedRows(list), "rows");
     QStringList firsts, inShown;
-    for (const UsesList::Row& row : list.rows)
+    for (const UsesList::Row& row : list.rows())
         firsts.append(position(row.first));
     for (const Ob::SynTree* id : list.inShown)
         inShown.append(position(id));

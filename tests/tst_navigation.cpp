@@ -3,13 +3,13 @@
 #include "syntax/SynTree.h"
 #include "ui/NamedThingsMdl.h"
 #include "ui/TranslateSettings.h"
+#include "ui/UsesModel.h"
 #include "ui/Viewer.h"
 #include <QDockWidget>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTreeView>
-#include <QTreeWidget>
 
 using Ob::Tarnwick;
 typedef Tarnwick::Viewer Viewer;
@@ -157,18 +157,26 @@ namespace
         }
 
         QString location() const { return Test::part<QLabel>(w, "locationLabel")->text(); }
-        QTreeWidget* uses() const { return Test::part<QTreeWidget>(w, "usedByList"); }
+        QTreeView* uses() const { return Test::part<QTreeView>(w, "usedByList"); }
+        int useCount() const { return uses()->model()->rowCount(); }
+        QModelIndex useRow(int i) const { return uses()->model()->index(i, 0); }
         QStringList useRows() const
         {
             QStringList res;
-            for (int i = 0; i < uses()->topLevelItemCount(); i++)
+            for (int i = 0; i < useCount(); i++)
             {
-                const QTreeWidgetItem* item = uses()->topLevelItem(i);
-                const char* look = item->font(0).weight() == QFont::Bold ? "> "
-                                   : item->foreground(0).color() == QColor(Qt::gray) ? "~ " : "= ";
-                res << look + item->text(0);
+                const QModelIndex row = useRow(i);
+                const char* look = row.data(Qt::FontRole).value<QFont>().weight() == QFont::Bold ? "> "
+                                   : row.data(Qt::ForegroundRole).value<QBrush>().color() == QColor(Qt::gray) ? "~ " : "= ";
+                res << look + row.data().toString();
             }
             return res;
+        }
+        // opens a row of the Uses panel as a double-click does
+        void openUse(int i) const
+        {
+            uses()->setCurrentIndex(useRow(i));
+            emit uses()->doubleClicked(useRow(i));
         }
         // The view's highlights: the current line, the use marks and the link.
         QStringList marks() const
@@ -318,7 +326,7 @@ void TestNavigation::followsWhereTheCursorStands()
 
     const auto stale = [&] {
         Test::part<QLabel>(b.w, "locationLabel")->setText("stale");
-        b.uses()->clear();
+        qobject_cast<Ob::UsesModel*>(b.uses()->model())->setList(Ob::UsesList());
     };
     stale();
     b.openRow({ "A", "VAR", "x" });
@@ -329,9 +337,8 @@ void TestNavigation::followsWhereTheCursorStands()
     QCOMPARE(b.location(), where);
     QCOMPARE(b.useRows(), rows);
     QCOMPARE(Test::part<QTreeView>(b.w, "moduleTree")->currentIndex(), b.moduleRow({ "A", "VAR", "x" }));
-    b.uses()->setCurrentItem(b.uses()->topLevelItem(0));
     Test::part<QLabel>(b.w, "locationLabel")->setText("stale");
-    emit b.uses()->itemDoubleClicked(b.uses()->topLevelItem(0), 0);
+    b.openUse(0);
     QCOMPARE(b.location(), where);
 }
 
@@ -500,19 +507,20 @@ void TestNavigation::usesRows()
                 { "N.Mod", "MODULE N; IMPORT M; END N.\n" } });
     b.openRow({ "M", "VAR", "v" });
     QCOMPARE(b.useRows(), QStringList({ "> M.Mod (5 1 decl)", "= M.Mod (9 2)", "= M.Mod (12 1)" }));
-    for (int i = 0; i < b.uses()->topLevelItemCount(); i++)
+    for (int i = 0; i < b.useCount(); i++)
     {
-        const QTreeWidgetItem* item = b.uses()->topLevelItem(i);
-        QCOMPARE(item->toolTip(0), item->text(0));
-        QVERIFY(!item->data(0, Qt::ForegroundRole).isValid() || item->foreground(0).color() == QColor(Qt::gray));
+        const QModelIndex row = b.useRow(i);
+        QCOMPARE(row.data(Qt::ToolTipRole).toString(), row.data().toString());
+        QVERIFY(!row.data(Qt::ForegroundRole).isValid()
+                || row.data(Qt::ForegroundRole).value<QBrush>().color() == QColor(Qt::gray));
     }
 
     Browser ab(s_ab);
     ab.openRow({ "A" });
     ab.click(5, 11);
     QCOMPARE(ab.useRows(), QStringList({ "> A.Mod (5 1)", "~ B.Mod (3 1 decl)", "~ B.Mod (7 1)" }));
-    QVERIFY(!ab.uses()->topLevelItem(0)->data(0, Qt::ForegroundRole).isValid()); // the palette's colour
-    QCOMPARE(ab.uses()->topLevelItem(1)->data(0, Qt::UserRole).value<const Ob::SynTree*>()->line(), 3);
+    QVERIFY(!ab.useRow(0).data(Qt::ForegroundRole).isValid()); // the palette's colour
+    QCOMPARE(ab.useRow(1).data(Qt::UserRole).value<const Ob::SynTree*>()->line(), 3);
 
     // a declaration picked in Modules that has no source: all its uses, the view stays
     const QString before = ab.location();
@@ -531,14 +539,12 @@ void TestNavigation::usesPanelOpens()
     Browser b(s_ab);
     b.openRow({ "A" });
     b.click(5, 11);
-    QTreeWidgetItem* grey = b.uses()->topLevelItem(1);
-    b.uses()->setCurrentItem(grey);
-    emit b.uses()->itemDoubleClicked(grey, 0);
+    b.openUse(1); // a grey row
     QCOMPARE(b.cursor(), QString("B.Mod:3:13"));
     QCOMPARE(b.useRows(), QStringList({ "~ A.Mod (5 1)", "> B.Mod (3 1 decl)", "= B.Mod (7 1)" }));
 
     b.uses()->setFocus();
-    b.uses()->setCurrentItem(b.uses()->topLevelItem(0));
+    b.uses()->setCurrentIndex(b.useRow(0));
     QTest::keyClick(b.uses(), Qt::Key_Return);
     QCOMPARE(b.cursor(), QString("A.Mod:5:10"));
 

@@ -17,7 +17,7 @@
 #include <QTextLayout>
 #include <QThread>
 #include <QTreeView>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using Ob::Tarnwick;
 
@@ -58,7 +58,7 @@ namespace
         return QString("view '%1' '%2' uses %3 '%4' location '%5' history %6 %7 %8")
             .arg(Test::part<Tarnwick::Viewer>(w, "view")->getPath(),
                  Test::part<Tarnwick::Viewer>(w, "view")->toPlainText())
-            .arg(Test::part<QTreeWidget>(w, "usedByList")->topLevelItemCount())
+            .arg(Test::part<QTreeView>(w, "usedByList")->model()->rowCount())
             .arg(Test::part<QLabel>(w, "usedByTitle")->text(), Test::part<QLabel>(w, "locationLabel")->text())
             .arg(h.currentEntry != nullptr).arg(h.backHistory.size()).arg(h.forwardHistory.size());
     }

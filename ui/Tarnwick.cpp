@@ -10,7 +10,7 @@
 #include "ui/SourceLoad.h"
 #include "ui/SupportFiles.h"
 #include "ui/TranslateSettings.h"
-#include "ui/UsesList.h"
+#include "ui/UsesModel.h"
 #include "ui/Viewer.h"
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,7 +25,6 @@
 #include <QThread>
 #include <QtDebug>
 #include <QTreeView>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace Ob
@@ -47,27 +46,6 @@ namespace
         ~BusyCursor() { QApplication::restoreOverrideCursor(); }
     private:
         Q_DISABLE_COPY(BusyCursor)
-    };
-
-    // A row of the Uses panel: its text is also its tooltip, and the use it opens is its
-    // user data. Kept without a stored value for each, since a basic type of a large project
-    // fills the panel with tens of thousands of rows.
-    class UseItem : public QTreeWidgetItem
-    {
-    public:
-        explicit UseItem(const UsesList::Row& row) : d_first(row.first) { setText(0, row.text); }
-
-        QVariant data(int column, int role) const override
-        {
-            if (column == 0 && role == Qt::ToolTipRole)
-                return text(0);
-            if (column == 0 && role == Qt::UserRole)
-                return QVariant::fromValue(d_first);
-            return QTreeWidgetItem::data(column, role);
-        }
-
-    private:
-        const SynTree* d_first;
     };
 
     QKeySequence keys(const QString& text)
@@ -189,7 +167,7 @@ void Tarnwick::createUsedBy()
     usedByTitle->setMargin(2);
     usedByTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(usedByTitle);
-    usedByList = new QTreeWidget(pane);
+    usedByList = new QTreeView(pane);
     usedByList->setObjectName("usedByList");
     usedByList->setAlternatingRowColors(true);
     usedByList->setHeaderHidden(true);
@@ -197,10 +175,13 @@ void Tarnwick::createUsedBy()
     usedByList->setAllColumnsShowFocus(true);
     usedByList->setRootIsDecorated(false);
     usedByList->setUniformRowHeights(true); // a basic type fills it with tens of thousands of rows
+    usedByModel = new UsesModel(usedByList);
+    usedByModel->setFont(usedByList->font());
+    usedByList->setModel(usedByModel);
     column->addWidget(usedByList);
     dock->setWidget(pane);
     addDockWidget(Qt::RightDockWidgetArea, dock);
-    connect(usedByList, &QTreeWidget::itemDoubleClicked, this, &Tarnwick::onUsedByDblClicked);
+    connect(usedByList, &QTreeView::doubleClicked, this, &Tarnwick::onUsedByDblClicked);
     onEnter(usedByList, [this] { onUsedByDblClicked(); });
 }
 
@@ -355,7 +336,8 @@ void Tarnwick::setDialogs(Dialogs* d)
 void Tarnwick::forgetModel()
 {
     moduleModel->setCodeModel(nullptr);
-    usedByList->clear();
+    usedByModel->setList(UsesList());
+    usesIndex.clear();
     usedByTitle->clear();
     view->clearFile();
     locationLabel->clear();
@@ -413,27 +395,11 @@ void Tarnwick::onCursorPositionChanged()
 
 void Tarnwick::fillUsedBy(const SynTree* ident, const CodeModel::NamedThing* decl)
 {
-    const UsesList uses = listUses(*codeModel, ident, *decl, view->getPath());
-    usedByList->clear();
+    const UsesList uses = usesIndex.list(*codeModel, ident, *decl, view->getPath());
+    usedByModel->setList(uses);
     usedByTitle->setText(uses.title);
-    QList<QTreeWidgetItem*> items;
-    items.reserve(uses.rows.size());
-    for (const UsesList::Row& row : uses.rows)
-    {
-        QTreeWidgetItem* item = new UseItem(row);
-        if (row.look == UsesList::Row::Bold)
-        {
-            QFont bold = usedByList->font();
-            bold.setWeight(QFont::Bold);
-            item->setFont(0, bold);
-        }
-        else if (row.look == UsesList::Row::Grey)
-            item->setForeground(0, QColor(Qt::gray));
-        items.append(item);
-    }
-    usedByList->addTopLevelItems(items);
     if (uses.rowToShow >= 0)
-        usedByList->scrollToItem(items[uses.rowToShow]);
+        usedByList->scrollTo(usedByModel->index(uses.rowToShow));
     if (ident == nullptr)
         return;
     view->markUses(uses.inShown);
@@ -461,10 +427,10 @@ void Tarnwick::onModuleDblClick(const QModelIndex& index)
 
 void Tarnwick::onUsedByDblClicked()
 {
-    const QTreeWidgetItem* item = usedByList->currentItem();
-    if (item == nullptr)
+    const QModelIndex current = usedByList->currentIndex();
+    if (!current.isValid())
         return;
-    if (const SynTree* id = item->data(0, Qt::UserRole).value<const SynTree*>())
+    if (const SynTree* id = current.data(Qt::UserRole).value<const SynTree*>())
         view->setCursorPosition(id, true);
 }
 

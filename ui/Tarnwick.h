@@ -5,16 +5,17 @@
 #include <QModelIndex>
 #include "model/CodeModel.h"
 #include "ui/History.h"
+#include "ui/UsesList.h"
 
 class QLabel;
 class QPlainTextEdit;
 class QTreeView;
-class QTreeWidget;
 
 namespace Ob
 {
     class Dialogs;
     class NamedThingsMdl;
+    class UsesModel;
     struct TranslateSettings;
 
     // The browser's one window: the source of the current module in the centre, the Modules,
@@ -74,7 +75,9 @@ namespace Ob
         QPlainTextEdit* log;
         QTreeView* moduleTree;
         NamedThingsMdl* moduleModel;
-        QTreeWidget* usedByList;
+        QTreeView* usedByList;
+        UsesModel* usedByModel;
+        UsesIndex usesIndex;
         QLabel* usedByTitle;
         CodeModel* codeModel;
         History history;
