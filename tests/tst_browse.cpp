@@ -432,6 +432,15 @@ void TestBrowse::usesRows()
     QTEST(firsts, "firsts");
     QTEST(list.rowToShow, "rowToShow");
     QTEST(inShown, "inShown");
+
+    // the window keeps the grouped uses of a declaration: listed again for another file, the
+    // rows take that file's looks
+    Ob::UsesIndex index;
+    index.list(f.model, nullptr, *hit.decl, QString());
+    const UsesList again = index.list(f.model, hit.id, *hit.decl, f.path(file));
+    QCOMPARE(markedRows(again), markedRows(list));
+    QCOMPARE(again.rowToShow, list.rowToShow);
+    QCOMPARE(again.inShown, list.inShown);
 }
 
 void TestBrowse::usesWithoutIdentifier_data()
