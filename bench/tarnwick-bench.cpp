@@ -1,6 +1,7 @@
 // Times the stages of loading a large set of sources, one sub-command per stage, so that
 // each stage runs in a process of its own and its peak memory is its own too.
 
+#include "ChildRun.h"
 #include "HostileGrowth.h"
 #include "lexer/Errors.h"
 #include "lexer/Lexer.h"
@@ -21,9 +22,6 @@
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <cstdlib>
 #include <cstring>
@@ -572,40 +570,14 @@ namespace
             std::fprintf(stderr, "%s", s_usage);
             return 2;
         }
-        std::vector<QByteArray> bytes;
-        for (const QString& a : args)
-            bytes.push_back(QFile::encodeName(a));
-        std::vector<char*> argv;
-        for (QByteArray& b : bytes)
-            argv.push_back(b.data());
-        argv.push_back(nullptr);
-        QElapsedTimer timer;
-        timer.start();
-        const pid_t pid = fork();
-        if (pid < 0)
+        const ChildRun run = runChild(args);
+        if (!run.started)
         {
             std::perror("tarnwick-bench: fork");
             return 1;
         }
-        if (pid == 0)
-        {
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-            execvp(argv[0], argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        struct rusage usage;
-        if (wait4(pid, &status, 0, &usage) != pid)
-        {
-            std::perror("tarnwick-bench: wait4");
-            return 1;
-        }
-        const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::printf("exec: status=%d seconds=%.6f peak_rss_kb=%ld\n", exitStatus, seconds, usage.ru_maxrss);
-        return exitStatus == 127 || exitStatus < 0 ? 1 : 0;
+        std::printf("exec: status=%d seconds=%.6f peak_rss_kb=%ld\n", run.status, run.seconds, run.peakKb);
+        return run.status == 127 || run.status < 0 ? 1 : 0;
     }
 
     // The load logs progress and every diagnostic; that is noise here (the errors are counted).
