@@ -8,15 +8,33 @@ namespace Ob
 
 namespace
 {
+    // What each byte starts or continues, looked up once per byte instead of asked anew.
     struct CharClass
     {
         bool identPart[256];
+        // The punctuation token of the byte alone, and of it followed by pairSecond: 0 for none.
+        quint8 single[256];
+        quint8 pair[256];
+        char pairSecond[256];
         CharClass()
         {
             for (int c = 0; c < 256; c++)
+            {
                 identPart[c] = QChar(QLatin1Char(char(c))).isLetterOrNumber();
+                int len = 0;
+                single[c] = quint8(punctuationType(char(c), 0, len));
+                pair[c] = 0;
+                pairSecond[c] = 0;
+                for (int next = 1; next < 256; next++)
+                    if (punctuationType(char(c), char(next), len) != Tok_Invalid && len == 2)
+                    {
+                        pair[c] = quint8(punctuationType(char(c), char(next), len));
+                        pairSecond[c] = char(next);
+                    }
+            }
         }
     };
+    static_assert(Tok_Keywords_ < 256, "a punctuation token's type fits a byte");
     const CharClass s_class;
 
     inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -115,24 +133,19 @@ Token Lexer::toToken(const Lexeme& l) const
     return t;
 }
 
-void Lexer::nextLexeme(Lexeme& l)
+void Lexer::takeBuffered(Lexeme& l)
 {
-    do
+    if (d_bufferHead == d_buffer.size())
     {
-        if (d_bufferHead == d_buffer.size() && d_pending.empty())
-            scan(l);
-        else if (d_bufferHead == d_buffer.size())
-            fetch(l);
-        else
-        {
-            l = std::move(d_buffer[d_bufferHead++]);
-            if (d_bufferHead == d_buffer.size())
-            {
-                d_buffer.clear();
-                d_bufferHead = 0;
-            }
-        }
-    } while (l.type == Tok_Comment && d_ignoreComments);
+        fetch(l);
+        return;
+    }
+    l = std::move(d_buffer[d_bufferHead++]);
+    if (d_bufferHead == d_buffer.size())
+    {
+        d_buffer.clear();
+        d_bufferHead = 0;
+    }
 }
 
 const Lexeme& Lexer::peek(quint8 n)
@@ -144,11 +157,6 @@ const Lexeme& Lexer::peek(quint8 n)
         fetch(d_buffer.back());
     }
     return d_buffer[d_bufferHead + want - 1];
-}
-
-quint16 Lexer::peekType(quint8 n)
-{
-    return peek(n).type;
 }
 
 Token Lexer::nextToken()
@@ -193,7 +201,7 @@ void Lexer::fetch(Lexeme& l)
 // Most tokens are names and symbols on a line already read: those are made here in place.
 void Lexer::scan(Lexeme& l)
 {
-    if (!l.text.isNull())
+    if (Q_UNLIKELY(!l.text.isEmpty())) // a text is never empty but null
         l.text = QByteArray();
     l.symbol = 0;
     const char* p = d_line + d_colNr;
@@ -218,7 +226,7 @@ void Lexer::scan(Lexeme& l)
         const int n = int(q - p);
         d_colNr += n;
         l.length = quint16(n);
-        l.type = c <= 'Z' ? keywordType(p, n) : Tok_Invalid;
+        l.type = c <= 'Z' ? keywordType(hash, p, n) : Tok_Invalid;
         if (l.type == Tok_Invalid)
         {
             l.type = Tok_ident;
@@ -226,10 +234,12 @@ void Lexer::scan(Lexeme& l)
         }
         return;
     }
-    int len = 0;
-    const TokenType t = punctuationType(c, p + 1 < end ? p[1] : 0, len);
+    const uchar u = uchar(c);
+    const bool pair = s_class.pair[u] != 0 && p + 1 < end && p[1] == s_class.pairSecond[u];
+    const TokenType t = TokenType(pair ? s_class.pair[u] : s_class.single[u]);
     if (t != Tok_Invalid && t != Tok_Latt)
     {
+        const int len = pair ? 2 : 1;
         l.type = t;
         l.length = quint16(len);
         l.symbol = punctuationSymbol(t);

@@ -36,8 +36,21 @@ namespace Ob
         Token nextToken();
         Token peekToken(quint8 n = 1);
         // The same tokens as lexemes, for the parser.
-        void nextLexeme(Lexeme& l);
-        quint16 peekType(quint8 n = 1);
+        void nextLexeme(Lexeme& l)
+        {
+            do
+                nextRawLexeme(l);
+            while (l.type == Tok_Comment && d_ignoreComments);
+        }
+        // The next lexeme, a comment too whatever setIgnoreComments says.
+        void nextRawLexeme(Lexeme& l)
+        {
+            if (Q_LIKELY(d_bufferHead == d_buffer.size() && d_pending.empty()))
+                scan(l);
+            else
+                takeBuffered(l);
+        }
+        bool ignoresComments() const { return d_ignoreComments; }
 
         QList<Token> tokens(const QString& code);
         QList<Token> tokens(const QByteArray& code, const QString& sourcePath = QString());
@@ -45,6 +58,7 @@ namespace Ob
     private:
         Token toToken(const Lexeme& l) const;
         const Lexeme& peek(quint8 n);
+        void takeBuffered(Lexeme& l);
         void fetch(Lexeme& l);
         void scan(Lexeme& l);
         Lexeme scanAfterLineEnd();

@@ -39,7 +39,7 @@ namespace
                 Slot& s = d_slots[i];
                 if (s.hash == 0)
                     return &s;
-                if (s.hash == hash && s.length == length && std::memcmp(s.data, data, size_t(length)) == 0)
+                if (s.hash == hash && s.length == length && sameBytes(s.data, data, length))
                     return &s;
             }
         }

@@ -2,6 +2,7 @@
 #define OB_SYMBOLS_H
 
 #include <QByteArray>
+#include <cstring>
 
 namespace Ob
 {
@@ -29,6 +30,24 @@ namespace Ob
         for (int i = 0; i < length; i++)
             h = symbolHash(h, data[i]);
         return h;
+    }
+
+    // Whether the length bytes at a and at b are the same. Names are short: comparing them in
+    // place costs less than a call to memcmp.
+    inline bool sameBytes(const char* a, const char* b, int length)
+    {
+        for (; length >= 8; length -= 8, a += 8, b += 8)
+        {
+            quint64 x, y;
+            std::memcpy(&x, a, 8);
+            std::memcpy(&y, b, 8);
+            if (x != y)
+                return false;
+        }
+        for (int i = 0; i < length; i++)
+            if (a[i] != b[i])
+                return false;
+        return true;
     }
 }
 

@@ -120,36 +120,45 @@ namespace
 
 namespace
 {
-    // The keywords by first letter, as a range of token types.
-    struct KeywordIndex
+    // The keywords by the hash of their text, open addressing; a name is mostly no keyword, and
+    // its hash, reckoned as it was read, finds an empty slot at once.
+    class KeywordIndex
     {
-        quint16 first[27];
-        quint8 length[Tok_MaxToken_];
+    public:
         KeywordIndex()
         {
-            quint16 t = Tok_ARRAY;
-            for (int letter = 0; letter <= 26; letter++)
+            for (quint16 t = Tok_ARRAY; t < Tok_Specials_; t++)
             {
-                first[letter] = t;
-                while (letter < 26 && t < Tok_Specials_ && s_tokens[t].text[0] == 'A' + letter)
-                    t++;
+                const int n = int(std::strlen(s_tokens[t].text));
+                const uint h = symbolHash(s_tokens[t].text, n);
+                uint i = h & Mask;
+                while (d_slots[i].type != Tok_Invalid)
+                    i = (i + 1) & Mask;
+                d_slots[i] = { h, quint8(n), quint8(t) };
             }
-            for (int i = 0; i < Tok_MaxToken_; i++)
-                length[i] = quint8(std::strlen(s_tokens[i].text));
         }
+        TokenType find(uint hash, const char* bytes, int length) const
+        {
+            for (uint i = hash & Mask; d_slots[i].type != Tok_Invalid; i = (i + 1) & Mask)
+            {
+                const Slot& s = d_slots[i];
+                if (s.hash == hash && s.length == length && sameBytes(s_tokens[s.type].text, bytes, length))
+                    return TokenType(s.type);
+            }
+            return Tok_Invalid;
+        }
+    private:
+        enum { Mask = 255 };
+        struct Slot { uint hash; quint8 length; quint8 type; };
+        Slot d_slots[Mask + 1] = {};
     };
+    static_assert(Tok_Specials_ < 256, "a keyword's type fits a byte");
     const KeywordIndex s_keywords;
 }
 
-TokenType keywordType(const char* bytes, int length)
+TokenType keywordType(uint hash, const char* bytes, int length)
 {
-    if (length < 2 || length > 9 || bytes[0] < 'A' || bytes[0] > 'Z')
-        return Tok_Invalid;
-    const int letter = bytes[0] - 'A';
-    for (quint16 t = s_keywords.first[letter]; t < s_keywords.first[letter + 1]; t++)
-        if (s_keywords.length[t] == length && std::memcmp(s_tokens[t].text, bytes, size_t(length)) == 0)
-            return TokenType(t);
-    return Tok_Invalid;
+    return s_keywords.find(hash, bytes, length);
 }
 
 const char* tokenName(quint16 type)

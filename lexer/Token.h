@@ -72,8 +72,8 @@ namespace Ob
     // advances *pos past it; Tok_Invalid leaves *pos alone. Bytes past the end read as 0.
     TokenType matchFixedToken(const QByteArray& bytes, int* pos);
 
-    // The keyword whose text is exactly these bytes, else Tok_Invalid.
-    TokenType keywordType(const char* bytes, int length);
+    // The keyword whose text is exactly these bytes, else Tok_Invalid; hash is their symbolHash.
+    TokenType keywordType(uint hash, const char* bytes, int length);
 
     // The punctuation token that starts with c, followed by next, and its length; Tok_Invalid
     // (length 0) when c starts none.

@@ -64,7 +64,7 @@ Parser::~Parser() = default;
 // Parse = {module} EOF
 void Parser::Parse()
 {
-    d_cur = Lexeme();
+    d_cur = Consumed();
     d_la = Lexeme();
     next();
     d_builder.open(0, 0, 0);
@@ -89,12 +89,17 @@ void Parser::next()
 {
     if (d_aborted)
         return;
-    std::swap(d_cur, d_la);
-    for (;;)
+    d_cur.type = d_la.type;
+    d_cur.column = d_la.column;
+    d_cur.line = d_la.line;
+    d_cur.symbol = d_la.symbol;
+    for (d_laFollows = true;; d_laFollows = false)
     {
-        d_scanner->nextLexeme(d_la);
+        d_scanner->nextRawLexeme(d_la);
         if (d_la.type == Tok_Comment)
         {
+            if (d_scanner->ignoresComments())
+                continue;
             Token t(d_la.type, d_la.line, d_la.column, d_la.length, d_la.text);
             t.sourcePath = d_scanner->sourcePath();
             comments.append(t);
@@ -404,13 +409,15 @@ void Parser::qualident()
 {
     Rule r(this, Rule_qualident);
     // Which identifiers name modules is unknown here: any identifier directly followed by a
-    // point starts a two-part qualident, and the code model decides what it denotes.
-    if (la(Tok_ident) && d_scanner->peekType(1) == Tok_Dot)
-    {
-        expect(Tok_ident);
-        expect(Tok_Dot);
-    }
+    // point, not even a comment between them, starts a two-part qualident, and the code model
+    // decides what it denotes.
+    const bool ident = la(Tok_ident);
     expect(Tok_ident);
+    if (ident && d_laFollows && la(Tok_Dot))
+    {
+        expect(Tok_Dot);
+        expect(Tok_ident);
+    }
 }
 
 // type = qualident | ArrayType | RecordType | PointerType | ProcedureType

@@ -106,8 +106,17 @@ namespace Ob
         Lexer* d_scanner;
         Errors* d_errors;
         int d_sinceError = 2;
-        Lexeme d_cur;
+        // What a leaf takes of the token last consumed.
+        struct Consumed
+        {
+            quint16 type = Tok_Invalid;
+            quint16 column = 0;
+            qint32 line = 0;
+            Symbol symbol = 0;
+        };
+        Consumed d_cur;
         Lexeme d_la;
+        bool d_laFollows = false; // nothing, not even a comment, between d_cur and d_la
         quint16 d_laKind = 0; // the look-ahead's type, Tok_Eof mapped to 0
         TreeBuilder d_builder;
         std::unique_ptr<FileTree> d_tree;
