@@ -112,8 +112,6 @@ namespace Ob
         friend class FileTree;
         enum { RuleNode = 0x80, ManyChildren = 0x7f };
         SynTree() = default;
-        SynTree(quint8 type, quint8 shape, int line, int column, quint32 x)
-            : d_type(type), d_shape(shape), d_column(quint16(column)), d_line(line), d_x(x) {}
 
         quint8 d_type = 0;
         quint8 d_shape = 0;    // RuleNode, and the number of children up to ManyChildren
@@ -177,6 +175,18 @@ namespace Ob
             if (!d_open.empty())
                 d_open.back().children++;
         }
+        // Written field by field where it stays: a node composed on the stack and copied as a
+        // whole stalls on store forwarding.
+        void append(quint8 type, quint8 shape, int line, int column, quint32 x)
+        {
+            d_nodes.push_back(SynTree());
+            SynTree& n = d_nodes.back();
+            n.d_type = type;
+            n.d_shape = shape;
+            n.d_column = quint16(column);
+            n.d_line = line;
+            n.d_x = x;
+        }
 
         std::vector<SynTree> d_nodes;
         std::vector<Open> d_open;
@@ -188,7 +198,7 @@ namespace Ob
     {
         addChild();
         d_open.emplace_back(d_nodes.size());
-        d_nodes.push_back(SynTree(quint8(ruleId), SynTree::RuleNode, line, column, 0));
+        append(quint8(ruleId), SynTree::RuleNode, line, column, 0);
     }
 
     inline void TreeBuilder::close()
@@ -203,7 +213,7 @@ namespace Ob
     inline void TreeBuilder::leaf(quint16 type, int line, int column, Symbol text)
     {
         addChild();
-        d_nodes.push_back(SynTree(quint8(type), 0, line, column, text));
+        append(quint8(type), 0, line, column, text);
         if (type == Tok_ident)
             d_idents++;
     }
