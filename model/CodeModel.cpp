@@ -23,6 +23,7 @@ void CodeModel::clear()
 {
     d_errs->clear();
     d_uses.clear();
+    d_usedBy = ArenaArray<SynTree*>();
     d_lastTree = nullptr;
     d_lastUses = nullptr;
     d_comments.clear();
@@ -93,6 +94,7 @@ bool CodeModel::parseFiles(const QStringList& files)
     for (Module* m : order)
         typeConstants(m);
     sortUses();
+    indexUsedBy();
     if (leftOut == 1)
         qCritical().noquote() << tr("1 file with syntax errors was left out of the analysis");
     else if (leftOut > 1)
@@ -264,10 +266,6 @@ void CodeModel::addUse(SynTree* id, NamedThing* thing)
     use.id = id;
     use.decl = thing;
     usesOfFileOf(id).push_back(use);
-    std::vector<SynTree*>& usedBy = thing->d_usedBy;
-    if (usedBy.capacity() == 0)
-        usedBy.reserve(4); // most things are used a few times: no growth by ones
-    usedBy.push_back(id);
 }
 
 // The uses of one file come one after the other: its list is looked up once for them.
@@ -294,6 +292,47 @@ void CodeModel::sortUses()
         std::stable_sort(file.second.begin(), file.second.end(), [](const IdentUse& a, const IdentUse& b) {
             return std::less<const SynTree*>()(a.id, b.id);
         });
+}
+
+// The uses of each thing, gathered from the files' lists once they are complete, file by file
+// in the order of loading: counted, then each thing, where first met, given the next run of one
+// array, which fills in that order.
+void CodeModel::indexUsedBy()
+{
+    std::vector<const std::vector<IdentUse>*> lists;
+    QSet<QString> seen; // a file loaded twice has one list
+    for (const auto& tree : d_trees)
+    {
+        const auto found = d_uses.find(tree->path());
+        if (found != d_uses.end() && !seen.contains(tree->path()))
+        {
+            seen.insert(tree->path());
+            lists.push_back(&found->second);
+        }
+    }
+    size_t total = 0;
+    for (const std::vector<IdentUse>* list : lists)
+    {
+        for (const IdentUse& u : *list)
+            u.decl->d_useCount++;
+        total += list->size();
+    }
+    if (total == 0)
+        return;
+    d_usedBy = ArenaArray<SynTree*>(total);
+    SynTree** next = d_usedBy.data();
+    for (const std::vector<IdentUse>* list : lists)
+        for (const IdentUse& u : *list)
+        {
+            NamedThing* t = u.decl;
+            if (t->d_usedBy == nullptr)
+            {
+                t->d_usedBy = next;
+                next += t->d_useCount;
+                t->d_useCount = 0;
+            }
+            t->d_usedBy[t->d_useCount++] = u.id;
+        }
 }
 
 // The use list of a file is sorted by position, so the lookup is a binary search.
@@ -330,16 +369,17 @@ QList<SynTree*> CodeModel::getUsage(const NamedThing* thing, const QString& path
     QList<SynTree*> res;
     if (thing == nullptr)
         return res;
+    const SynTree* const* const end = thing->d_usedBy + thing->d_useCount;
     if (path.isEmpty())
     {
-        res.reserve(int(thing->d_usedBy.size()));
-        for (SynTree* id : thing->d_usedBy)
-            res.append(id);
+        res.reserve(int(thing->d_useCount));
+        for (SynTree* const* id = thing->d_usedBy; id != end; ++id)
+            res.append(*id);
         return res;
     }
-    for (SynTree* id : thing->d_usedBy)
-        if (id->sourcePath() == path)
-            res.append(id);
+    for (SynTree* const* id = thing->d_usedBy; id != end; ++id)
+        if ((*id)->sourcePath() == path)
+            res.append(*id);
     return res;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 #include "lexer/Token.h"
 #include "model/NameIndex.h"
+#include "syntax/BlockArena.h"
 
 namespace Ob
 {
@@ -49,19 +50,25 @@ namespace Ob
             SynTree* id = nullptr;   // the identifier leaf of the declaration
             Scope* scope = nullptr;  // the declaring scope
             QByteArray name;
-            bool isPublic = false;   // exported, or made up for a missing module
-            bool isVarParam = false;
             // A declaration is seen in its scope after this leaf: the end of a constant's
             // declaration, the identifier of a type, variable, parameter or procedure. Null:
             // seen throughout (modules, import aliases, predeclared things, stubs).
             SynTree* visibleAfter = nullptr;
+        private:
+            friend class CodeModel;
+            // the identifiers that denote it, file by file in the order of loading, each in
+            // source order: a run of the model's one array of them, filled once the analysis
+            // is over
+            SynTree** d_usedBy = nullptr;
+            quint32 d_useCount = 0;
+        public:
+            bool isPublic = false;   // exported, or made up for a missing module
+            bool isVarParam = false;
         protected:
             explicit NamedThing(quint8 classes) : d_classes(classes) {}
         private:
-            friend class CodeModel;
             Q_DISABLE_COPY(NamedThing)
             const quint8 d_classes;
-            std::vector<SynTree*> d_usedBy; // the identifiers that denote it, as recorded
         };
 
         // Predeclared procedures, constants, variables, fields, parameters and stub members.
@@ -285,6 +292,7 @@ namespace Ob
         std::vector<IdentUse>& usesOfFileOf(const SynTree* id);
         void addEndName(SynTree* ident, NamedThing* thing);
         void sortUses();
+        void indexUsedBy();
 
         void processDeclarations(Unit* unit, SynTree* node);
         bool checkNameUnique(Scope* scope, SynTree* ident);
@@ -333,6 +341,7 @@ namespace Ob
 
         GlobalScope d_globals;
         std::vector<std::unique_ptr<FileTree>> d_trees; // of the parsed files; modules point into them
+        ArenaArray<SynTree*> d_usedBy; // the uses of every named thing, a run for each
         QHash<QString, QList<Token>> d_comments;
         QHash<QString, QByteArray> d_sourceTexts;
         Errors* d_errs;

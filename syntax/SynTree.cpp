@@ -148,9 +148,9 @@ Token SynTree::token() const
 }
 
 FileTree::FileTree(const QString& path, const std::vector<SynTree>& nodes, size_t idents)
-    : d_path(path), d_nodes(new SynTree[nodes.size()]), d_count(nodes.size()), d_idents(idents)
+    : d_path(path), d_nodes(nodes.size()), d_idents(idents)
 {
-    std::memcpy(static_cast<void*>(d_nodes.get()), nodes.data(), nodes.size() * sizeof(SynTree));
+    std::memcpy(static_cast<void*>(d_nodes.data()), nodes.data(), nodes.size() * sizeof(SynTree));
     registry().add(this);
 }
 

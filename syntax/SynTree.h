@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 #include "lexer/Token.h"
+#include "syntax/BlockArena.h"
 
 namespace Ob
 {
@@ -127,11 +128,11 @@ namespace Ob
         ~FileTree();
         const QString& path() const { return d_path; }
         // Type 0 at position 0; its children are the file's module nodes.
-        SynTree* root() const { return d_nodes.get(); }
-        size_t nodeCount() const { return d_count; }
+        SynTree* root() const { return d_nodes.data(); }
+        size_t nodeCount() const { return d_nodes.size(); }
         // The leaves that are identifiers: what the index of uses may hold of the file.
         size_t identCount() const { return d_idents; }
-        bool holds(const SynTree* node) const { return node >= d_nodes.get() && node < d_nodes.get() + d_count; }
+        bool holds(const SynTree* node) const { return node >= root() && node < root() + nodeCount(); }
         // The tree a node belongs to, null for none.
         static const FileTree* of(const SynTree* node);
 
@@ -141,8 +142,7 @@ namespace Ob
         Q_DISABLE_COPY(FileTree)
 
         QString d_path;
-        std::unique_ptr<SynTree[]> d_nodes;
-        size_t d_count;
+        ArenaArray<SynTree> d_nodes;
         size_t d_idents;
     };
 

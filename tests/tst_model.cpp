@@ -153,7 +153,7 @@ void TestModel::importAlias()
     QCOMPARE(y->importedBy, QList<CM::Module*>{ x });
     QCOMPARE(l.declOf("X.Mod", "Z :="), QString("Module Y @1"));
     // the module's own name after END and after := is a use of it too
-    QCOMPARE(l.usesOf(y), (QStringList{ "Y.Mod:1:8", "Y.Mod:1:15", "X.Mod:1:18", "X.Mod:1:23" }));
+    QCOMPARE(l.usesOf(y), (QStringList{ "X.Mod:1:18", "X.Mod:1:23", "Y.Mod:1:8", "Y.Mod:1:15" }));
     // the order of analysis follows the imports, whatever the order of the files
     QCOMPARE(l.log.filter("analyzing").size(), 2);
     QVERIFY(l.log.filter("analyzing").first().endsWith("Y.Mod\""));
@@ -977,8 +977,8 @@ void TestModel::usesOfModule()
     Loaded l(Files{ { "A.Mod", "MODULE A; IMPORT B, X := B; VAR i: INTEGER; BEGIN i := B.x; i := X.x END A." },
                     { "B.Mod", "MODULE B; VAR x*: INTEGER; END B." } });
     QCOMPARE(l.diagnostics(), QStringList());
-    QCOMPARE(l.usesOf(l.module("B")), (QStringList{ "B.Mod:1:8", "B.Mod:1:32", "A.Mod:1:18", "A.Mod:1:21", "A.Mod:1:26",
-                                                    "A.Mod:1:56", "A.Mod:1:66" }));
+    QCOMPARE(l.usesOf(l.module("B")), (QStringList{ "A.Mod:1:18", "A.Mod:1:21", "A.Mod:1:26", "A.Mod:1:56", "A.Mod:1:66",
+                                                    "B.Mod:1:8", "B.Mod:1:32" }));
     QCOMPARE(l.module("A")->imports.size(), 2);
 }
 

@@ -1,0 +1,123 @@
+#include "syntax/BlockArena.h"
+#include <QMutex>
+#include <QMutexLocker>
+#include <new>
+#include <sys/mman.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OB_ARENA_PLAIN_NEW 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define OB_ARENA_PLAIN_NEW 1
+#endif
+
+namespace Ob
+{
+
+struct BlockArena::Block
+{
+    char* base = nullptr;
+    size_t size = 0;
+    size_t used = 0;
+    int live = 0;        // arrays taken and not yet released
+    bool full = false;   // no longer the block that arrays are taken from
+};
+
+#ifdef OB_ARENA_PLAIN_NEW
+// Under the address sanitizer every array is a heap block of its own, so that a read past its
+// end is caught.
+void* BlockArena::take(size_t bytes, Block*& block)
+{
+    block = nullptr;
+    return ::operator new(bytes ? bytes : 1);
+}
+
+void BlockArena::release(void* array, Block*)
+{
+    ::operator delete(array);
+}
+#else
+namespace
+{
+    const size_t HugePage = size_t(2) << 20;
+    const size_t BlockSize = size_t(32) << 20;
+    const size_t Align = alignof(std::max_align_t);
+
+    QMutex s_lock;
+    BlockArena::Block* s_current = nullptr;
+
+    size_t roundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
+
+    // A mapping aligned to a huge page, so that the system can back all of it with them.
+    BlockArena::Block* mapBlock(size_t size)
+    {
+        size = roundUp(size, HugePage);
+        void* p = mmap(nullptr, size + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        char* raw = static_cast<char*>(p);
+        char* base = reinterpret_cast<char*>(roundUp(reinterpret_cast<size_t>(raw), HugePage));
+        if (base > raw)
+            munmap(raw, size_t(base - raw));
+        if (char* tail = base + size; tail < raw + size + HugePage)
+            munmap(tail, size_t(raw + size + HugePage - tail));
+#ifdef MADV_HUGEPAGE
+        madvise(base, size, MADV_HUGEPAGE);
+#endif
+        BlockArena::Block* b = new BlockArena::Block;
+        b->base = base;
+        b->size = size;
+        return b;
+    }
+
+    void unmapWhenUnused(BlockArena::Block* b)
+    {
+        if (b->full && b->live == 0)
+        {
+            munmap(b->base, b->size);
+            delete b;
+        }
+    }
+}
+
+void* BlockArena::take(size_t bytes, Block*& block)
+{
+    bytes = roundUp(bytes ? bytes : 1, Align);
+    QMutexLocker g(&s_lock);
+    // an array larger than a quarter block gets a block of its own
+    if (bytes > BlockSize / 4)
+    {
+        block = mapBlock(bytes);
+        block->full = true;
+        block->live = 1;
+        return block->base;
+    }
+    if (s_current == nullptr || s_current->size - s_current->used < bytes)
+    {
+        if (s_current)
+        {
+            s_current->full = true;
+            unmapWhenUnused(s_current);
+        }
+        s_current = mapBlock(BlockSize);
+    }
+    block = s_current;
+    void* p = block->base + block->used;
+    block->used += bytes;
+    block->live++;
+    return p;
+}
+
+void BlockArena::release(void*, Block* block)
+{
+    if (block == nullptr)
+        return;
+    QMutexLocker g(&s_lock);
+    block->live--;
+    unmapWhenUnused(block);
+}
+#endif
+
+}

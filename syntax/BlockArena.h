@@ -1,0 +1,64 @@
+#ifndef OB_BLOCKARENA_H
+#define OB_BLOCKARENA_H
+
+#include <cstddef>
+#include <type_traits>
+#include <utility>
+
+namespace Ob
+{
+    // Memory for arrays that are written once and live long, such as the node arrays of syntax
+    // trees: carved one after the other from large blocks that the system is asked to back with
+    // huge pages. A million lines of source make hundreds of megabytes of nodes; in pages of
+    // 4 KiB the faults on first touch and the misses of the address translation cost a fifth
+    // of a load. Safe to use from several threads at once.
+    class BlockArena
+    {
+    public:
+        struct Block;
+        // At least bytes of memory, aligned for any object; its block is returned in block.
+        static void* take(size_t bytes, Block*& block);
+        // One array taken from block is no longer used; the block goes back to the system with
+        // the last of its arrays, once it takes no more.
+        static void release(void* array, Block* block);
+    };
+
+    // An array of n plain values taken from the arena, left uninitialised, released with the
+    // array.
+    template <class T> class ArenaArray
+    {
+        static_assert(std::is_trivially_copyable<T>::value && std::is_trivially_destructible<T>::value,
+                      "the arena holds plain values");
+    public:
+        ArenaArray() = default;
+        explicit ArenaArray(size_t n) : d_data(static_cast<T*>(BlockArena::take(n * sizeof(T), d_block))), d_size(n) {}
+        ArenaArray(ArenaArray&& o) noexcept { swap(o); }
+        ArenaArray& operator=(ArenaArray&& o) noexcept
+        {
+            ArenaArray(std::move(o)).swap(*this);
+            return *this;
+        }
+        ~ArenaArray()
+        {
+            if (d_data)
+                BlockArena::release(d_data, d_block);
+        }
+        T* data() const { return d_data; }
+        size_t size() const { return d_size; }
+        T& operator[](size_t i) const { return d_data[i]; }
+    private:
+        ArenaArray(const ArenaArray&) = delete;
+        ArenaArray& operator=(const ArenaArray&) = delete;
+        void swap(ArenaArray& o) noexcept
+        {
+            std::swap(d_block, o.d_block);
+            std::swap(d_data, o.d_data);
+            std::swap(d_size, o.d_size);
+        }
+        BlockArena::Block* d_block = nullptr; // before d_data: taking the array sets it
+        T* d_data = nullptr;
+        size_t d_size = 0;
+    };
+}
+
+#endif
