@@ -37,6 +37,18 @@ namespace
     static_assert(Tok_Keywords_ < 256, "a punctuation token's type fits a byte");
     const CharClass s_class;
 
+    // The text of a punctuation token is its display text: interned once for all.
+    struct PunctuationSymbols
+    {
+        Symbol of[Tok_Keywords_];
+        PunctuationSymbols()
+        {
+            for (int t = 0; t < Tok_Keywords_; t++)
+                of[t] = isLiteral(quint16(t)) ? intern(tokenText(quint16(t)), int(std::strlen(tokenText(quint16(t))))) : 0;
+        }
+    };
+    const PunctuationSymbols s_punctuation;
+
     inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
     inline bool isHexDigit(char c) { return isDigit(c) || (c >= 'A' && c <= 'F'); }
     inline bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -91,6 +103,8 @@ Lexer::Lexer(QObject* parent) : QObject(parent)
 void Lexer::setText(const QByteArray& text, const QString& sourcePath)
 {
     d_text = text;
+    for (Recent& r : d_recent)
+        r.length = 0;
     d_hasCR = std::memchr(text.constData(), '\r', size_t(text.size())) != nullptr;
     d_next = 0;
     d_line = "";
@@ -135,7 +149,7 @@ Token Lexer::toToken(const Lexeme& l) const
 
 void Lexer::takeBuffered(Lexeme& l)
 {
-    if (d_bufferHead == d_buffer.size())
+    if (d_buffer.empty())
     {
         fetch(l);
         return;
@@ -198,6 +212,24 @@ void Lexer::fetch(Lexeme& l)
     d_pending.erase(d_pending.begin());
 }
 
+// The slot of the n bytes at p among the texts met lately, its length n when they are there.
+inline Lexer::Recent& Lexer::recent(uint hash, const char* p, int n)
+{
+    Recent& r = d_recent[(hash * 0x9E3779B1u) >> RecentShift];
+    if (r.length != n || r.hash != hash || !sameBytes(d_text.constData() + r.at, p, n))
+        r.length = 0;
+    return r;
+}
+
+void Lexer::remember(Recent& r, uint hash, const char* p, int n, quint16 type, Symbol symbol)
+{
+    r.hash = hash;
+    r.length = quint16(n);
+    r.type = type;
+    r.at = int(p - d_text.constData());
+    r.symbol = symbol;
+}
+
 // Most tokens are names and symbols on a line already read: those are made here in place.
 void Lexer::scan(Lexeme& l)
 {
@@ -226,12 +258,15 @@ void Lexer::scan(Lexeme& l)
         const int n = int(q - p);
         d_colNr += n;
         l.length = quint16(n);
-        l.type = c <= 'Z' ? keywordType(hash, p, n) : Tok_Invalid;
-        if (l.type == Tok_Invalid)
+        Recent& r = recent(hash, p, n);
+        if (Q_UNLIKELY(r.length != n))
         {
-            l.type = Tok_ident;
-            l.symbol = intern(hash, p, n);
+            const TokenType keyword = c <= 'Z' ? keywordType(hash, p, n) : Tok_Invalid;
+            remember(r, hash, p, n, keyword == Tok_Invalid ? Tok_ident : keyword,
+                     keyword == Tok_Invalid ? intern(hash, p, n) : 0);
         }
+        l.type = r.type;
+        l.symbol = r.symbol;
         return;
     }
     const uchar u = uchar(c);
@@ -242,7 +277,7 @@ void Lexer::scan(Lexeme& l)
         const int len = pair ? 2 : 1;
         l.type = t;
         l.length = quint16(len);
-        l.symbol = punctuationSymbol(t);
+        l.symbol = s_punctuation.of[t];
         d_colNr += len;
         return;
     }
@@ -312,33 +347,14 @@ Lexeme Lexer::makeSymbol(quint16 type, int len)
     l.line = d_lineNr;
     l.column = clamp16(d_colNr + 1);
     l.length = clamp16(len);
-    l.symbol = intern(d_line + d_colNr, len);
+    const char* p = d_line + d_colNr;
+    const uint hash = symbolHash(p, len);
+    Recent& r = recent(hash, p, len);
+    if (r.length != len)
+        remember(r, hash, p, len, type, intern(hash, p, len));
+    l.symbol = r.symbol;
     d_colNr += len;
     return l;
-}
-
-namespace
-{
-    // The text of a punctuation token is its display text: interned once for all.
-    struct PunctuationSymbols
-    {
-        Symbol of[Tok_Keywords_];
-        PunctuationSymbols()
-        {
-            for (int t = 0; t < Tok_Keywords_; t++)
-                of[t] = isLiteral(quint16(t)) ? intern(tokenText(quint16(t)), int(std::strlen(tokenText(quint16(t))))) : 0;
-        }
-    };
-}
-
-namespace
-{
-    const PunctuationSymbols s_punctuation;
-}
-
-Symbol Lexer::punctuationSymbol(TokenType t)
-{
-    return s_punctuation.of[t];
 }
 
 void Lexer::reportInvalid(const Lexeme& l) const

@@ -45,7 +45,7 @@ namespace Ob
         // The next lexeme, a comment too whatever setIgnoreComments says.
         void nextRawLexeme(Lexeme& l)
         {
-            if (Q_LIKELY(d_bufferHead == d_buffer.size() && d_pending.empty()))
+            if (Q_LIKELY(d_buffer.empty() && d_pending.empty()))
                 scan(l);
             else
                 takeBuffered(l);
@@ -63,7 +63,9 @@ namespace Ob
         void scan(Lexeme& l);
         Lexeme scanAfterLineEnd();
         Lexeme scanOther(char c, TokenType punctuation);
-        static Symbol punctuationSymbol(TokenType t);
+        struct Recent;
+        Recent& recent(uint hash, const char* p, int n);
+        void remember(Recent& r, uint hash, const char* p, int n, quint16 type, Symbol symbol);
         Lexeme make(quint16 type, int len, const QByteArray& text = QByteArray());
         Lexeme makeSymbol(quint16 type, int len);
         Lexeme makeAt(quint16 type, int line, int column, int len, const QByteArray& text) const;
@@ -88,7 +90,21 @@ namespace Ob
         int d_colNr = 0;
         int d_longLine = 0;      // length of a line just skipped for being too long
         QString d_sourcePath;
-        std::vector<Lexeme> d_buffer;  // peeked, not yet delivered, from d_bufferHead on
+        // The names, keywords and literals met lately in this input, by hash, each with where it
+        // was met: most recur within a file, and this table stays in the fastest cache, where the
+        // process-wide one and the keywords' do not. Emptied for each input, so never read
+        // before it is written.
+        struct Recent
+        {
+            uint hash;
+            quint16 length; // 0: empty
+            quint16 type;
+            int at;         // in d_text
+            Symbol symbol;
+        };
+        enum { RecentShift = 22, RecentSize = 1 << (32 - RecentShift) };
+        Recent d_recent[RecentSize];
+        std::vector<Lexeme> d_buffer;  // peeked, not yet delivered, from d_bufferHead on (empty when none is)
         size_t d_bufferHead = 0;
         std::vector<Lexeme> d_pending; // scanned together with the token before them
         bool d_hasCR = false;    // whether a line may end in a CR: else the search is for LF alone
