@@ -85,7 +85,8 @@ void Parser::Parse()
         error(0, "Ob::Parser::Parse");
 }
 
-void Parser::next()
+// Every token passes here: what is seldom met between tokens is passed over apart.
+inline void Parser::next()
 {
     if (d_aborted)
         return;
@@ -93,36 +94,48 @@ void Parser::next()
     d_cur.column = d_la.column;
     d_cur.line = d_la.line;
     d_cur.symbol = d_la.symbol;
-    for (d_laFollows = true;; d_laFollows = false)
-    {
-        d_scanner->nextRawLexeme(d_la);
-        if (d_la.type == Tok_Comment)
-        {
-            if (d_scanner->ignoresComments())
-                continue;
-            Token t(d_la.type, d_la.line, d_la.column, d_la.length, d_la.text);
-            t.sourcePath = d_scanner->sourcePath();
-            comments.append(t);
-        }
-        else if (d_la.type == Tok_Invalid)
-        {
-            if (d_la.text.isEmpty())
-                continue;
-            if (d_sinceError >= 2)
-            {
-                const QString message = QString::fromUtf8(d_la.text.constData(), d_la.text.size()); // NULs too
-                report(d_errors, d_scanner->sourcePath(), d_la.line, d_la.column, message);
-            }
-            d_sinceError = 0;
-        }
-        else
-            break;
-    }
+    d_laFollows = true;
+    d_scanner->nextRawLexeme(d_la);
+    if (Q_UNLIKELY(d_la.type == Tok_Comment || d_la.type == Tok_Invalid))
+        skipBetweenTokens();
     d_laKind = d_la.type == Tok_Eof ? 0 : d_la.type;
     d_sinceError++;
 }
 
-void Parser::addLeaf()
+// Comments are kept and the scanner's errors reported, until the next token.
+void Parser::skipBetweenTokens()
+{
+    for (;;)
+    {
+        if (d_la.type == Tok_Comment)
+        {
+            if (!d_scanner->ignoresComments())
+            {
+                Token t(d_la.type, d_la.line, d_la.column, d_la.length, d_la.text);
+                t.sourcePath = d_scanner->sourcePath();
+                comments.append(t);
+            }
+        }
+        else if (d_la.type == Tok_Invalid)
+        {
+            if (!d_la.text.isEmpty())
+            {
+                if (d_sinceError >= 2)
+                {
+                    const QString message = QString::fromUtf8(d_la.text.constData(), d_la.text.size()); // NULs too
+                    report(d_errors, d_scanner->sourcePath(), d_la.line, d_la.column, message);
+                }
+                d_sinceError = 0;
+            }
+        }
+        else
+            return;
+        d_laFollows = false;
+        d_scanner->nextRawLexeme(d_la);
+    }
+}
+
+inline void Parser::addLeaf()
 {
     switch (d_cur.type)
     {
@@ -136,7 +149,7 @@ void Parser::addLeaf()
 // A missing terminal is reported and taken as present: the leaf repeats the token before.
 void Parser::expect(quint16 kind)
 {
-    if (la(kind))
+    if (Q_LIKELY(la(kind)))
         next();
     else
     {

@@ -98,6 +98,7 @@ namespace Ob
         bool laExpressionStart() const;
         bool laLabelStart() const;
         void next();
+        void skipBetweenTokens();
         void expect(quint16 kind);
         void addLeaf();
         void error(int number, const char* context);
