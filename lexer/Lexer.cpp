@@ -243,7 +243,7 @@ void Lexer::scan(Lexeme& l)
     d_colNr = int(p - d_line);
     if (Q_UNLIKELY(p >= end))
     {
-        l = scanAfterLineEnd();
+        scanAfterLineEnd(l);
         return;
     }
     const char c = *p;
@@ -260,11 +260,7 @@ void Lexer::scan(Lexeme& l)
         l.length = quint16(n);
         Recent& r = recent(hash, p, n);
         if (Q_UNLIKELY(r.length != n))
-        {
-            const TokenType keyword = c <= 'Z' ? keywordType(hash, p, n) : Tok_Invalid;
-            remember(r, hash, p, n, keyword == Tok_Invalid ? Tok_ident : keyword,
-                     keyword == Tok_Invalid ? intern(hash, p, n) : 0);
-        }
+            rememberName(r, hash, p, n);
         l.type = r.type;
         l.symbol = r.symbol;
         return;
@@ -281,42 +277,57 @@ void Lexer::scan(Lexeme& l)
         d_colNr += len;
         return;
     }
-    l = scanOther(c, t);
+    scanOther(l, c, t);
 }
 
-Lexeme Lexer::scanAfterLineEnd()
+// The rarer tokens are made apart, so that the common ones need no room for them.
+void Lexer::scanAfterLineEnd(Lexeme& l)
 {
     if (!d_hasInput && !d_ended)
-        return make(Tok_Eof, 1);
+    {
+        l = make(Tok_Eof, 1);
+        return;
+    }
     while (d_colNr >= d_lineLength)
     {
         if (atEnd())
         {
             endInput();
-            return makeAt(Tok_Eof, d_lineNr, d_colNr + 1, 0, QByteArray());
+            l = makeAt(Tok_Eof, d_lineNr, d_colNr + 1, 0, QByteArray());
+            return;
         }
         nextLine();
         if (d_longLine)
-            return longLineToken();
+        {
+            l = longLineToken();
+            return;
+        }
         skipWhiteSpace();
     }
-    Lexeme l;
     scan(l);
-    return l;
 }
 
-Lexeme Lexer::scanOther(char c, TokenType punctuation)
+void Lexer::scanOther(Lexeme& l, char c, TokenType punctuation)
 {
     if (c == '"')
-        return string();
-    if (c == '$')
-        return hexString();
-    if (isDigit(c))
-        return number();
-    if (punctuation == Tok_Latt)
-        return comment();
-    const QString msg = QString("unexpected character '%1' %2").arg(QChar(QLatin1Char(c))).arg(int(qint8(c)));
-    return make(Tok_Invalid, 1, msg.toUtf8());
+        l = string();
+    else if (c == '$')
+        l = hexString();
+    else if (isDigit(c))
+        l = number();
+    else if (punctuation == Tok_Latt)
+        l = comment();
+    else
+    {
+        const QString msg = QString("unexpected character '%1' %2").arg(QChar(QLatin1Char(c))).arg(int(qint8(c)));
+        l = make(Tok_Invalid, 1, msg.toUtf8());
+    }
+}
+
+void Lexer::rememberName(Recent& r, uint hash, const char* p, int n)
+{
+    const TokenType keyword = p[0] <= 'Z' ? keywordType(hash, p, n) : Tok_Invalid;
+    remember(r, hash, p, n, keyword == Tok_Invalid ? Tok_ident : keyword, keyword == Tok_Invalid ? intern(hash, p, n) : 0);
 }
 
 Lexeme Lexer::makeAt(quint16 type, int line, int column, int len, const QByteArray& text) const

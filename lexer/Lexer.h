@@ -61,11 +61,12 @@ namespace Ob
         void takeBuffered(Lexeme& l);
         void fetch(Lexeme& l);
         void scan(Lexeme& l);
-        Lexeme scanAfterLineEnd();
-        Lexeme scanOther(char c, TokenType punctuation);
+        void scanAfterLineEnd(Lexeme& l);
+        void scanOther(Lexeme& l, char c, TokenType punctuation);
         struct Recent;
         Recent& recent(uint hash, const char* p, int n);
         void remember(Recent& r, uint hash, const char* p, int n, quint16 type, Symbol symbol);
+        Q_NEVER_INLINE void rememberName(Recent& r, uint hash, const char* p, int n);
         Lexeme make(quint16 type, int len, const QByteArray& text = QByteArray());
         Lexeme makeSymbol(quint16 type, int len);
         Lexeme makeAt(quint16 type, int line, int column, int len, const QByteArray& text) const;
