@@ -63,6 +63,7 @@ private slots:
     void scannerReports();
     void cannotOpen();
     void internShares();
+    void recurringTexts();
     void symbolsAcrossThreads();
     void arbitraryBytes();
     void errorsCollector();
@@ -337,6 +338,42 @@ void TestLexer::internShares()
     const QList<Token> toks = Lexer().tokens(QString("sharedName sharedName"));
     QCOMPARE(toks[0].text.constData(), a.constData());
     QCOMPARE(toks[1].text.constData(), a.constData());
+}
+
+// A name, keyword or literal met again, soon or long after, among thousands of others, keeps its
+// own type and text, also where the input ends right after it.
+void TestLexer::recurringTexts()
+{
+    struct Word { QByteArray text; int type; };
+    QVector<Word> words{ { "END", Tok_END }, { "ENDE", Tok_ident }, { "EN", Tok_ident },
+                         { "aVeryLongNameIndeed1", Tok_ident }, { "aVeryLongNameIndeed2", Tok_ident },
+                         { "\"str\"", Tok_string }, { "\"st\"", Tok_string }, { "12H", Tok_integer },
+                         { "1.5", Tok_real } };
+    for (int i = 0; i < 3000; i++)
+        words.append({ QByteArray(i % 2 ? "n" : "Name") + QByteArray::number(i), Tok_ident });
+    QRandomGenerator rng(17);
+    QByteArray src;
+    QVector<const Word*> expected;
+    for (int i = 0; i < 40000; i++)
+    {
+        const Word& w = words[int(rng.bounded(i % 3 ? 12 : words.size()))];
+        src += (src.isEmpty() ? "" : i % 9 ? " " : "\n") + w.text;
+        expected.append(&w);
+    }
+    Lexer lex;
+    const QList<Token> toks = lex.tokens(src);
+    QCOMPARE(toks.size(), expected.size());
+    for (int i = 0; i < toks.size(); i++)
+    {
+        QCOMPARE(int(toks[i].type), expected[i]->type);
+        QCOMPARE(toks[i].text, expected[i]->type == Tok_END ? QByteArray() : expected[i]->text);
+    }
+    // What was met in the long input is no help in a short one that follows.
+    const QList<Token> next = lex.tokens(QByteArray("n1 END Name2"));
+    QCOMPARE(next.size(), 3);
+    QCOMPARE(next[0].text, QByteArray("n1"));
+    QCOMPARE(int(next[1].type), int(Tok_END));
+    QCOMPARE(next[2].text, QByteArray("Name2"));
 }
 
 // Threads that intern the same texts at once get the same numbers, and each number its bytes.
