@@ -41,7 +41,7 @@ void BlockArena::release(void* array, Block*)
 #else
 namespace
 {
-    const size_t HugePage = size_t(2) << 20;
+    const size_t Page = 4096;
     const size_t BlockSize = size_t(32) << 20;
     const size_t Align = alignof(std::max_align_t);
 
@@ -50,24 +50,14 @@ namespace
 
     size_t roundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
 
-    // A mapping aligned to a huge page, so that the system can back all of it with them.
     BlockArena::Block* mapBlock(size_t size)
     {
-        size = roundUp(size, HugePage);
-        void* p = mmap(nullptr, size + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        size = roundUp(size, Page);
+        void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED)
             throw std::bad_alloc();
-        char* raw = static_cast<char*>(p);
-        char* base = reinterpret_cast<char*>(roundUp(reinterpret_cast<size_t>(raw), HugePage));
-        if (base > raw)
-            munmap(raw, size_t(base - raw));
-        if (char* tail = base + size; tail < raw + size + HugePage)
-            munmap(tail, size_t(raw + size + HugePage - tail));
-#ifdef MADV_HUGEPAGE
-        madvise(base, size, MADV_HUGEPAGE);
-#endif
         BlockArena::Block* b = new BlockArena::Block;
-        b->base = base;
+        b->base = static_cast<char*>(p);
         b->size = size;
         return b;
     }

@@ -8,10 +8,10 @@
 namespace Ob
 {
     // Memory for arrays that are written once and live long, such as the node arrays of syntax
-    // trees: carved one after the other from large blocks that the system is asked to back with
-    // huge pages. A million lines of source make hundreds of megabytes of nodes; in pages of
-    // 4 KiB the faults on first touch and the misses of the address translation cost a fifth
-    // of a load. Safe to use from several threads at once.
+    // trees: carved one after the other from large blocks, each mapped and unmapped whole. A
+    // million lines of source make hundreds of megabytes of nodes in thousands of arrays, which
+    // the heap would first fill with zeros and at the end free chunk by chunk. Safe to use from
+    // several threads at once.
     class BlockArena
     {
     public:
