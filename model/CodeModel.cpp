@@ -266,6 +266,7 @@ void CodeModel::addUse(SynTree* id, NamedThing* thing)
     use.id = id;
     use.decl = thing;
     usesOfFileOf(id).push_back(use);
+    thing->d_useCount++;
 }
 
 // The uses of one file come one after the other: its list is looked up once for them.
@@ -294,9 +295,9 @@ void CodeModel::sortUses()
         });
 }
 
-// The uses of each thing, gathered from the files' lists once they are complete, file by file
-// in the order of loading: counted, then each thing, where first met, given the next run of one
-// array, which fills in that order.
+// The uses of each thing, counted as recorded, gathered from the files' lists once they are
+// complete, file by file in the order of loading: each thing, where first met, is given the
+// next run of one array, which fills in that order.
 void CodeModel::indexUsedBy()
 {
     std::vector<const std::vector<IdentUse>*> lists;
@@ -312,11 +313,7 @@ void CodeModel::indexUsedBy()
     }
     size_t total = 0;
     for (const std::vector<IdentUse>* list : lists)
-    {
-        for (const IdentUse& u : *list)
-            u.decl->d_useCount++;
         total += list->size();
-    }
     if (total == 0)
         return;
     d_usedBy = ArenaArray<SynTree*>(total);
