@@ -127,7 +127,10 @@ namespace
             SynTree* u = uses[i];
             g.uses.push_back({ rankOf.value(treeOf[size_t(i)]), quint32(u->line()), quint16(u->column()), u });
         }
-        std::stable_sort(g.uses.begin(), g.uses.end());
+        // the model lists a thing's uses file by file in the order of loading, each in source
+        // order: mostly they are in order already
+        if (!std::is_sorted(g.uses.begin(), g.uses.end()))
+            std::stable_sort(g.uses.begin(), g.uses.end());
     }
 
     std::shared_ptr<const UseGroups> groupsOf(const CodeModel& model, const CodeModel::NamedThing& decl)
