@@ -54,43 +54,54 @@ bool CodeModel::takesGuard(const Type* t)
     return t == nullptr || t->kind == Type::Pointer || t->kind == Type::Record || t->isStub();
 }
 
+namespace
+{
+    // What a selector does. Inline where designators are resolved: a part returned through
+    // memory and read back at once stalls on store forwarding.
+    inline DesigPart partOf(SynTree* node)
+    {
+        DesigPart p;
+        p.node = node;
+        if (node == nullptr)
+            return p;
+        if (node->type() == Tok_ident)
+        {
+            p.kind = DesigPart::IdentOp;
+            return p;
+        }
+        if (node->type() != Rule_selector)
+            return p;
+        const SynChildren c = node->children();
+        SynTree* first = c.first();
+        if (c.size() == 1 && (first->type() == Tok_ident || first->type() == Tok_Hat))
+        {
+            p.kind = first->type() == Tok_ident ? DesigPart::IdentOp : DesigPart::PointerOp;
+            p.node = first;
+        }
+        else if (c.size() == 2)
+        {
+            p.kind = DesigPart::CallOp;
+            p.node = nullptr;
+        }
+        else if (c.size() == 3 && first->type() == Tok_Lbrack)
+        {
+            p.kind = DesigPart::IndexOp;
+            p.node = c[1];
+        }
+        else if (c.size() == 3 && first->type() == Tok_Lpar)
+        {
+            // x(y) with a plain or qualified name inside is taken as a type guard until y proves no type
+            SynTree* inner = CodeModel::flatten(c[1], Rule_qualident);
+            p.kind = inner->type() == Rule_qualident ? DesigPart::TypeGuardOp : DesigPart::CallOp;
+            p.node = c[1];
+        }
+        return p;
+    }
+}
+
 CodeModel::DesigPart CodeModel::selectorPart(SynTree* node)
 {
-    DesigPart p;
-    p.node = node;
-    if (node == nullptr)
-        return p;
-    if (node->type() == Tok_ident)
-    {
-        p.kind = DesigPart::IdentOp;
-        return p;
-    }
-    if (node->type() != Rule_selector)
-        return p;
-    const SynChildren c = node->children();
-    if (c.size() == 1 && (c[0]->type() == Tok_ident || c[0]->type() == Tok_Hat))
-    {
-        p.kind = c[0]->type() == Tok_ident ? DesigPart::IdentOp : DesigPart::PointerOp;
-        p.node = c[0];
-    }
-    else if (c.size() == 2)
-    {
-        p.kind = DesigPart::CallOp;
-        p.node = nullptr;
-    }
-    else if (c.size() == 3 && c[0]->type() == Tok_Lbrack)
-    {
-        p.kind = DesigPart::IndexOp;
-        p.node = c[1];
-    }
-    else if (c.size() == 3 && c[0]->type() == Tok_Lpar)
-    {
-        // x(y) with a plain or qualified name inside is taken as a type guard until y proves no type
-        SynTree* inner = flatten(c[1], Rule_qualident);
-        p.kind = inner->type() == Rule_qualident ? DesigPart::TypeGuardOp : DesigPart::CallOp;
-        p.node = c[1];
-    }
-    return p;
+    return partOf(node);
 }
 
 QString CodeModel::renderDesignator(const Designator& parts, bool leadingDot)
@@ -199,7 +210,7 @@ CodeModel::Designator CodeModel::resolveDesignator(Unit* scope, SynTree* designa
     if (designator == nullptr || designator->children().isEmpty())
         return parts;
     for (SynTree* id : designator->children().first()->children())
-        parts.append(selectorPart(id));
+        parts.append(partOf(id));
     const int qualidentParts = parts.size();
     bool qualident = true;
     for (SynTree* selector : designator->children())
@@ -209,7 +220,7 @@ CodeModel::Designator CodeModel::resolveDesignator(Unit* scope, SynTree* designa
             qualident = false;
             continue;
         }
-        DesigPart part = selectorPart(selector);
+        DesigPart part = partOf(selector);
         if (part.kind == DesigPart::TypeGuardOp)
         {
             SynTree* q = flatten(part.node, Rule_qualident);

@@ -44,25 +44,34 @@ void CodeModel::walkChildren(Unit* scope, SynTree* node, Type* expectedType, int
 
 void CodeModel::walk(Unit* scope, SynTree* node, Type* expectedType)
 {
-    // Most rule nodes have one child and nothing of their own to look at: the walk goes down
-    // such chains in a loop; a leaf has nothing to walk.
-    for (; node && !node->isLeaf(); node = node->firstChild())
+    if (node == nullptr)
+        return;
+    // The subtree's nodes lie in preorder. Most rule nodes have nothing of their own to look
+    // at: the walk goes on to the next node, their first child, and so through all of their
+    // descendants; a node that is looked at takes care of its subtree, which is then skipped.
+    SynTree* const end = node + node->span();
+    while (node < end)
     {
+        if (node->isLeaf())
+        {
+            node++;
+            continue;
+        }
         switch (node->type())
         {
         case Rule_CaseStatement:
             handleTypeCase(scope, node);
-            return;
+            break;
         case Rule_IfStatement:
         case Rule_ElsifStatement:
         case Rule_WhileStatement:
             walk(scope, node->children().value(1), d_globals.boolType);
             walkChildren(scope, node, nullptr, 3);
-            return;
+            break;
         case Rule_RepeatStatement:
             walk(scope, node->children().value(3), d_globals.boolType);
             walk(scope, node->children().value(1), nullptr);
-            return;
+            break;
         case Rule_ForStatement:
         {
             resolveIdent(scope, node->children().value(1));
@@ -71,40 +80,41 @@ void CodeModel::walk(Unit* scope, SynTree* node, Type* expectedType)
             SynTree* step = findFirstChild(node, Rule_expression, 6);
             walk(scope, step, d_globals.intType);
             walkChildren(scope, node, nullptr, step ? 8 : 6);
-            return;
+            break;
         }
         case Rule_assignmentOrProcedureCall:
             walkStatement(scope, node);
-            return;
+            break;
         case Rule_designator:
             walkChildren(scope, node, nullptr, 1);
             resolveDesignator(scope, node, true, d_synthesize, expectedType);
-            return;
+            break;
         case Rule_expression:
+        {
             if (node->children().size() == 1)
-                walk(scope, node->children().first(), expectedType);
-            else
             {
-                walk(scope, node->children().first(), nullptr);
-                const int relation = flatten(node->children().value(1))->type();
-                SynTree* right = node->children().last();
-                SynTree* typeName = relation == Tok_IS ? flatten(right, Rule_qualident) : nullptr;
-                // x IS M.T names a type, also of a missing module
-                if (typeName && typeName->type() == Rule_qualident)
-                    resolveQualident(scope, typeName, true, d_synthesize);
-                else
-                    walk(scope, right, relation == Tok_IN ? d_globals.setType : nullptr);
+                node++;
+                continue;
             }
-            return;
+            walk(scope, node->children().first(), nullptr);
+            const int relation = flatten(node->children().value(1))->type();
+            SynTree* right = node->children().last();
+            SynTree* typeName = relation == Tok_IS ? flatten(right, Rule_qualident) : nullptr;
+            // x IS M.T names a type, also of a missing module
+            if (typeName && typeName->type() == Rule_qualident)
+                resolveQualident(scope, typeName, true, d_synthesize);
+            else
+                walk(scope, right, relation == Tok_IN ? d_globals.setType : nullptr);
+            break;
+        }
         case Rule_qualident:
             resolveQualident(scope, node, true, false);
-            return;
+            break;
         default:
-            if (node->children().size() == 1)
-                continue;
-            walkChildren(scope, node, expectedType);
-            return;
+            node++;
+            continue;
         }
+        node += node->span();
     }
 }
 

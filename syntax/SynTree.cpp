@@ -81,10 +81,8 @@ const char* ruleName(quint16 id)
     return "";
 }
 
-int SynChildren::size() const
+int SynChildren::countAll() const
 {
-    if (d_count >= 0)
-        return d_count;
     int n = 0;
     for (iterator i = begin(); i != end(); ++i)
         n++;

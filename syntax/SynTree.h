@@ -57,7 +57,7 @@ namespace Ob
         iterator end() const { return iterator(d_end); }
         bool isEmpty() const { return d_first == d_end; }
         // Walks the children when there are very many of them.
-        int size() const;
+        int size() const { return d_count >= 0 ? d_count : countAll(); }
         SynTree* first() const { return isEmpty() ? nullptr : d_first; }
         SynTree* last() const;
         // Null when there is no child i; walks the children before it.
@@ -68,6 +68,7 @@ namespace Ob
 
     private:
         friend class SynTree;
+        int countAll() const;
         SynChildren(SynTree* first, SynTree* end, int count) : d_first(first), d_end(end), d_count(count) {}
         SynTree* d_first = nullptr;
         SynTree* d_end = nullptr;
