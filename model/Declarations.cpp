@@ -63,10 +63,6 @@ void CodeModel::processDeclarations(Unit* unit, SynTree* node)
             case Rule_ProcedureDeclaration: createProcedure(unit, d); break;
             default: break;
             }
-    if (SynTree* stats = findFirstChild(node, Rule_StatementSequence))
-        for (SynTree* s : stats->children())
-            if (!s->children().isEmpty())
-                unit->body.append(s->children().first());
 }
 
 bool CodeModel::checkNameUnique(Scope* scope, SynTree* ident)
@@ -157,8 +153,6 @@ void CodeModel::createProcedure(Unit* unit, SynTree* node)
     for (Element* param : p->params)
         declare(p, param, param->id);
     processDeclarations(p, body);
-    if (SynTree* ret = findFirstChild(body, Rule_ReturnStatement))
-        p->body.append(ret);
 }
 
 Type* CodeModel::createParams(Unit* unit, SynTree* formals, QList<Element*>& params)

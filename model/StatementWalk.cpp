@@ -28,8 +28,23 @@ void CodeModel::processBodies(Unit* unit)
     for (Type* t : unit->types)
         if (t->kind == Type::Array)
             walk(unit, t->expr, d_globals.intType);
-    for (SynTree* s : unit->body)
-        walk(unit, s, nullptr);
+    // The statements are listed as they are walked: their nodes are read once, in order, and
+    // not once more by a pass over the declarations.
+    const bool procedure = thing_cast<Procedure>(unit) != nullptr;
+    SynTree* node = procedure ? findFirstChild(unit->decl, Rule_ProcedureBody) : unit->decl;
+    if (SynTree* stats = findFirstChild(node, Rule_StatementSequence))
+        for (SynTree* s : stats->children())
+            if (!s->children().isEmpty())
+            {
+                unit->body.append(s->children().first());
+                walk(unit, unit->body.last(), nullptr);
+            }
+    SynTree* ret = procedure ? findFirstChild(node, Rule_ReturnStatement) : nullptr;
+    if (ret)
+    {
+        unit->body.append(ret);
+        walk(unit, ret, nullptr);
+    }
     for (Procedure* p : unit->procs)
         processBodies(p);
 }
