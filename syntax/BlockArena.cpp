@@ -1,6 +1,7 @@
 #include "syntax/BlockArena.h"
 #include <QMutex>
 #include <QMutexLocker>
+#include <QtGlobal>
 #include <new>
 #include <sys/mman.h>
 
@@ -23,6 +24,7 @@ struct BlockArena::Block
     size_t used = 0;
     int live = 0;        // arrays taken and not yet released
     bool full = false;   // no longer the block that arrays are taken from
+    size_t populated = 0; // from the base, the memory asked for in advance
 };
 
 #ifdef OB_ARENA_PLAIN_NEW
@@ -50,6 +52,21 @@ namespace
 
     size_t roundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
 
+    // Memory is asked for a megabyte ahead of what is taken: in one call the system maps its
+    // pages faster than on the first touch of each, and at most that much lies unused.
+    const size_t PopulateStep = size_t(1) << 20;
+
+    void populate(char* from, char* to)
+    {
+#ifdef MADV_POPULATE_WRITE
+        if (to > from)
+            madvise(from, size_t(to - from), MADV_POPULATE_WRITE); // an older system faults instead
+#else
+        Q_UNUSED(from);
+        Q_UNUSED(to);
+#endif
+    }
+
     BlockArena::Block* mapBlock(size_t size)
     {
         size = roundUp(size, Page);
@@ -75,28 +92,38 @@ namespace
 void* BlockArena::take(size_t bytes, Block*& block)
 {
     bytes = roundUp(bytes ? bytes : 1, Align);
-    QMutexLocker g(&s_lock);
-    // an array larger than a quarter block gets a block of its own
-    if (bytes > BlockSize / 4)
+    char* from = nullptr;
+    char* to = nullptr;
+    void* p = nullptr;
     {
-        block = mapBlock(bytes);
-        block->full = true;
-        block->live = 1;
-        return block->base;
-    }
-    if (s_current == nullptr || s_current->size - s_current->used < bytes)
-    {
-        if (s_current)
+        QMutexLocker g(&s_lock);
+        // an array larger than a quarter block gets a block of its own
+        if (bytes > BlockSize / 4)
         {
-            s_current->full = true;
-            unmapWhenUnused(s_current);
+            block = mapBlock(bytes);
+            block->full = true;
         }
-        s_current = mapBlock(BlockSize);
+        else
+        {
+            if (s_current == nullptr || s_current->size - s_current->used < bytes)
+            {
+                if (s_current)
+                {
+                    s_current->full = true;
+                    unmapWhenUnused(s_current);
+                }
+                s_current = mapBlock(BlockSize);
+            }
+            block = s_current;
+        }
+        p = block->base + block->used;
+        block->used += bytes;
+        block->live++;
+        from = block->base + block->populated;
+        block->populated = qMax(block->populated, qMin(roundUp(block->used, PopulateStep), block->size));
+        to = block->base + block->populated;
     }
-    block = s_current;
-    void* p = block->base + block->used;
-    block->used += bytes;
-    block->live++;
+    populate(from, to);
     return p;
 }
 
