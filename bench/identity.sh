@@ -128,7 +128,7 @@ positions() {
 project() {
     local dir="$1" cap="$2" started=$SECONDS files
     rm -f "$work"/idents*
-    find "$dir" -type f \( -name '*.Mod' -o -name '*.mod' -o -name '*.obn' \) -print0 >"$work/files"
+    find -H "$dir" -type f \( -name '*.Mod' -o -name '*.mod' -o -name '*.obn' \) -print0 >"$work/files"
     files="$(tr -cd '\0' <"$work/files" | wc -c)"
     IDENTITY_WORK="$work" xargs -0 -n 20 -P "$jobs" "$0" "$old" "$new" <"$work/files"
     cat "$work"/idents.* >"$work/idents" 2>/dev/null || : >"$work/idents"

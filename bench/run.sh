@@ -108,7 +108,7 @@ BEGIN {
     # The window needs a display; without one it runs offscreen (painting is then cheaper).
     on_display=()
     [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || on_display=(env QT_QPA_PLATFORM=offscreen)
-    largest="$(find "$corpus" -type f \( -name '*.Mod' -o -name '*.obn' \) -printf '%s %p\n' | sort -n | tail -1 | cut -d' ' -f2)"
+    largest="$(find -H "$corpus" -type f \( -name '*.Mod' -o -name '*.obn' \) -printf '%s %p\n' | sort -n | tail -1 | cut -d' ' -f2)"
     start_line="$("${on_display[@]}" "$window_bench" start "$corpus" 2>/dev/null)"
     follow_line="$("${on_display[@]}" "$window_bench" follow "$largest" "$corpus" 2>/dev/null)"
     printf 'window     start-up to a shown window %s s (the load alone %s s)\n' \
