@@ -36,7 +36,7 @@ void* BlockArena::take(size_t bytes, Block*& block)
     return ::operator new(bytes ? bytes : 1);
 }
 
-void BlockArena::release(void* array, Block*)
+void BlockArena::release(void* array, size_t, Block*)
 {
     ::operator delete(array);
 }
@@ -127,13 +127,29 @@ void* BlockArena::take(size_t bytes, Block*& block)
     return p;
 }
 
-void BlockArena::release(void*, Block* block)
+void BlockArena::release(void* array, size_t bytes, Block* block)
 {
     if (block == nullptr)
         return;
     QMutexLocker g(&s_lock);
     block->live--;
-    unmapWhenUnused(block);
+    if (block->full)
+    {
+        unmapWhenUnused(block);
+        return;
+    }
+    if (block->live == 0)
+    {
+        // nothing of the block is used: it is taken from its start again
+        madvise(block->base, block->populated, MADV_DONTNEED);
+        block->used = block->populated = 0;
+        return;
+    }
+    // only whole pages of the array: those at its ends may hold neighbours
+    char* from = reinterpret_cast<char*>(roundUp(reinterpret_cast<size_t>(array), Page));
+    char* to = reinterpret_cast<char*>((reinterpret_cast<size_t>(array) + bytes) / Page * Page);
+    if (to > from)
+        madvise(from, size_t(to - from), MADV_DONTNEED);
 }
 #endif
 

@@ -18,9 +18,11 @@ namespace Ob
         struct Block;
         // At least bytes of memory, aligned for any object; its block is returned in block.
         static void* take(size_t bytes, Block*& block);
-        // One array taken from block is no longer used; the block goes back to the system with
-        // the last of its arrays, once it takes no more.
-        static void release(void* array, Block* block);
+        // One array of bytes taken from block is no longer used; the block goes back to the
+        // system with the last of its arrays, once it takes no more. The pages of an array of
+        // the block still taken from go back at once, so that a program that loads again and
+        // again (the window, the language server) does not keep what it freed.
+        static void release(void* array, size_t bytes, Block* block);
     };
 
     // An array of n plain values taken from the arena, left uninitialised, released with the
@@ -41,7 +43,7 @@ namespace Ob
         ~ArenaArray()
         {
             if (d_data)
-                BlockArena::release(d_data, d_block);
+                BlockArena::release(d_data, d_size * sizeof(T), d_block);
         }
         T* data() const { return d_data; }
         size_t size() const { return d_size; }
