@@ -25,7 +25,8 @@ namespace
                 single[c] = quint8(punctuationType(char(c), 0, len));
                 pair[c] = 0;
                 pairSecond[c] = 0;
-                for (int next = 1; next < 256; next++)
+                // a two-byte token starts with a byte that is a token alone
+                for (int next = 1; single[c] != Tok_Invalid && next < 256; next++)
                     if (punctuationType(char(c), char(next), len) != Tok_Invalid && len == 2)
                     {
                         pair[c] = quint8(punctuationType(char(c), char(next), len));

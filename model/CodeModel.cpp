@@ -301,16 +301,23 @@ void CodeModel::sortUses()
 void CodeModel::indexUsedBy()
 {
     std::vector<const std::vector<IdentUse>*> lists;
-    QSet<QString> seen; // a file loaded twice has one list
+    QSet<const std::vector<IdentUse>*> seen; // a file loaded twice has one list
+    auto take = [&](const std::vector<IdentUse>& list) {
+        if (!seen.contains(&list))
+        {
+            seen.insert(&list);
+            lists.push_back(&list);
+        }
+    };
     for (const auto& tree : d_trees)
     {
         const auto found = d_uses.find(tree->path());
-        if (found != d_uses.end() && !seen.contains(tree->path()))
-        {
-            seen.insert(tree->path());
-            lists.push_back(&found->second);
-        }
+        if (found != d_uses.end())
+            take(found->second);
     }
+    // every list is of a loaded file; any other still gets its uses to the runs counted for them
+    for (const auto& file : d_uses)
+        take(file.second);
     size_t total = 0;
     for (const std::vector<IdentUse>* list : lists)
         total += list->size();

@@ -62,6 +62,7 @@ namespace Ob
             SynTree** d_usedBy = nullptr;
             quint32 d_useCount = 0;
         public:
+            // the flags last, where they share their word with the class bits: a thing is 64 bytes
             bool isPublic = false;   // exported, or made up for a missing module
             bool isVarParam = false;
         protected:
