@@ -145,10 +145,10 @@ Token SynTree::token() const
     return t;
 }
 
-FileTree::FileTree(const QString& path, const std::vector<SynTree>& nodes, size_t idents)
-    : d_path(path), d_nodes(nodes.size()), d_idents(idents)
+FileTree::FileTree(const QString& path, const SynTree* nodes, size_t count, size_t idents)
+    : d_path(path), d_nodes(count), d_idents(idents)
 {
-    std::memcpy(static_cast<void*>(d_nodes.data()), nodes.data(), nodes.size() * sizeof(SynTree));
+    std::memcpy(static_cast<void*>(d_nodes.data()), nodes, count * sizeof(SynTree));
     registry().add(this);
 }
 
@@ -166,29 +166,62 @@ namespace
 {
     // The nodes of the file being parsed; kept for the next file of the thread, so that the
     // array grows only to the largest file.
-    thread_local std::vector<SynTree> t_scratch;
+    struct Scratch
+    {
+        SynTree* nodes = nullptr;
+        quint32 capacity = 0;
+        ~Scratch() { ::operator delete(nodes); }
+    };
+    thread_local Scratch t_scratch;
 }
 
-TreeBuilder::TreeBuilder()
+TreeBuilder::TreeBuilder() : d_nodes(t_scratch.nodes), d_capacity(t_scratch.capacity)
 {
-    d_nodes.swap(t_scratch);
-    d_nodes.clear();
+    t_scratch.nodes = nullptr;
+    t_scratch.capacity = 0;
+    if (d_capacity == 0)
+        grow();
+    start();
 }
 
 TreeBuilder::~TreeBuilder()
 {
-    d_nodes.clear();
-    if (d_nodes.capacity() > t_scratch.capacity())
-        d_nodes.swap(t_scratch);
+    if (d_capacity > t_scratch.capacity)
+    {
+        std::swap(d_nodes, t_scratch.nodes);
+        std::swap(d_capacity, t_scratch.capacity);
+    }
+    ::operator delete(d_nodes);
+}
+
+void TreeBuilder::start()
+{
+    d_nodes[0] = SynTree();
+    d_size = 1;
+    d_open = 0;
+    d_depth = 0;
+    d_idents = 0;
+}
+
+void TreeBuilder::grow()
+{
+    const quint32 capacity = qMax(d_capacity * 2, quint32(4096));
+    if (capacity <= d_capacity)
+        qFatal("a syntax tree of more than %u nodes", d_capacity);
+    SynTree* nodes = static_cast<SynTree*>(::operator new(capacity * sizeof(SynTree)));
+    if (d_capacity)
+        std::memcpy(static_cast<void*>(nodes), d_nodes, d_capacity * sizeof(SynTree));
+    ::operator delete(d_nodes);
+    d_nodes = nodes;
+    d_capacity = capacity;
 }
 
 std::unique_ptr<FileTree> TreeBuilder::finish(const QString& path)
 {
-    while (!d_open.empty())
+    while (d_depth != 0)
         close();
-    std::unique_ptr<FileTree> t(new FileTree(path, d_nodes, d_idents));
-    d_nodes.clear();
-    d_idents = 0;
+    std::unique_ptr<FileTree> t(new FileTree(path, d_nodes + 1, d_size - 1, d_idents));
+    start();
     return t;
 }
 

@@ -139,7 +139,7 @@ namespace Ob
 
     private:
         friend class TreeBuilder;
-        FileTree(const QString& path, const std::vector<SynTree>& nodes, size_t idents);
+        FileTree(const QString& path, const SynTree* nodes, size_t count, size_t idents);
         Q_DISABLE_COPY(FileTree)
 
         QString d_path;
@@ -157,66 +157,80 @@ namespace Ob
         void close();
         void leaf(quint16 type, int line, int column, Symbol text);
         // The rule id of the innermost open production.
-        quint16 openRule() const { return d_nodes[d_open.back().node].d_type; }
-        int depth() const { return int(d_open.size()); }
-        bool hasNodes() const { return !d_nodes.empty(); }
+        quint16 openRule() const { return d_nodes[d_open].d_type; }
+        int depth() const { return d_depth; }
+        bool hasNodes() const { return d_size > 1; }
         // Closes what is still open; the nodes go to the tree, the builder is empty again.
         std::unique_ptr<FileTree> finish(const QString& path);
 
     private:
-        // Made in place: a copy of one built on the stack stalls on store forwarding.
-        struct Open
+        Q_DISABLE_COPY(TreeBuilder)
+        // The place of a new node, counted as a child of the innermost open node. An open rule
+        // node counts its children in its shape and keeps its parent's index where its span goes
+        // once it is closed; node 0 is the parent of the top nodes, so that every node has one.
+        // The steps read the builder's fields before they write a node's bytes, which could be
+        // those fields for all the compiler knows: else it reads every field again.
+        SynTree& place()
         {
-            explicit Open(size_t n) : node(quint32(n)) {}
-            quint32 node;
-            int children = 0;
-        };
-        void addChild()
-        {
-            if (!d_open.empty())
-                d_open.back().children++;
+            if (Q_UNLIKELY(d_size == d_capacity))
+                grow();
+            SynTree* nodes = d_nodes;
+            const quint32 at = d_size;
+            d_size = at + 1;
+            quint8& shape = nodes[d_open].d_shape;
+            shape += (shape & SynTree::ManyChildren) != SynTree::ManyChildren;
+            return nodes[at];
         }
         // Written field by field where it stays: a node composed on the stack and copied as a
         // whole stalls on store forwarding.
-        void append(quint8 type, quint8 shape, int line, int column, quint32 x)
+        static void write(SynTree& n, quint8 type, quint8 shape, int line, int column, quint32 x)
         {
-            d_nodes.push_back(SynTree());
-            SynTree& n = d_nodes.back();
             n.d_type = type;
             n.d_shape = shape;
             n.d_column = quint16(column);
             n.d_line = line;
             n.d_x = x;
         }
+        void grow();
+        void start();
 
-        std::vector<SynTree> d_nodes;
-        std::vector<Open> d_open;
+        SynTree* d_nodes;
+        quint32 d_size;
+        quint32 d_capacity;
+        quint32 d_open;
+        int d_depth = 0;
         size_t d_idents = 0;
     };
 
     // The builder's steps run once per node of every file: they are inline.
     inline void TreeBuilder::open(quint16 ruleId, int line, int column)
     {
-        addChild();
-        d_open.emplace_back(d_nodes.size());
-        append(quint8(ruleId), SynTree::RuleNode, line, column, 0);
+        const quint32 at = d_size;
+        const quint32 parent = d_open;
+        const int depth = d_depth;
+        SynTree& n = place();
+        d_open = at;
+        d_depth = depth + 1;
+        write(n, quint8(ruleId), SynTree::RuleNode, line, column, parent);
     }
 
     inline void TreeBuilder::close()
     {
-        const Open o = d_open.back();
-        d_open.pop_back();
-        SynTree& n = d_nodes[o.node];
-        n.d_x = quint32(d_nodes.size() - o.node);
-        n.d_shape = quint8(SynTree::RuleNode | qMin(o.children, int(SynTree::ManyChildren)));
+        const quint32 at = d_open;
+        const quint32 size = d_size;
+        const int depth = d_depth;
+        SynTree& n = d_nodes[at];
+        d_open = n.d_x;
+        d_depth = depth - 1;
+        n.d_x = size - at;
     }
 
     inline void TreeBuilder::leaf(quint16 type, int line, int column, Symbol text)
     {
-        addChild();
-        append(quint8(type), 0, line, column, text);
-        if (type == Tok_ident)
-            d_idents++;
+        const size_t idents = d_idents;
+        SynTree& n = place();
+        d_idents = idents + (type == Tok_ident);
+        write(n, quint8(type), 0, line, column, text);
     }
 
     inline SynChildren::iterator& SynChildren::iterator::operator++()
