@@ -85,11 +85,10 @@ void Parser::Parse()
         error(0, "Ob::Parser::Parse");
 }
 
-// Every token passes here: what is seldom met between tokens is passed over apart.
+// Every token passes here: what is seldom met between tokens is passed over apart. Once the
+// parse is cut off the look-ahead reads as the end, which no production takes.
 inline void Parser::next()
 {
-    if (d_aborted)
-        return;
     d_cur.type = d_la.type;
     d_cur.column = d_la.column;
     d_cur.line = d_la.line;
@@ -135,28 +134,43 @@ void Parser::skipBetweenTokens()
     }
 }
 
-inline void Parser::addLeaf()
+namespace
 {
-    switch (d_cur.type)
+    // Separators structure the text but make no leaves.
+    inline bool isSeparator(quint16 type)
     {
-    case Tok_Comma: case Tok_Dot: case Tok_Colon: case Tok_Semi:
-        return;
-    default:
-        d_builder.leaf(d_cur.type, d_cur.line, d_cur.column, d_cur.symbol);
+        return type == Tok_Comma || type == Tok_Dot || type == Tok_Colon || type == Tok_Semi;
     }
 }
 
-// A missing terminal is reported and taken as present: the leaf repeats the token before.
-void Parser::expect(quint16 kind)
+// Where the terminal is written, its type is mostly known: inline, the test of whether it is a
+// leaf goes away.
+inline void Parser::expect(quint16 kind)
 {
     if (Q_LIKELY(la(kind)))
-        next();
-    else
     {
-        const QByteArray ctx = QByteArray("Ob::Parser::") + ruleName(d_builder.openRule());
-        error(kind, ctx.constData());
+        if (!isSeparator(kind))
+            d_builder.leaf(kind, d_la.line, d_la.column, d_la.symbol);
+        next();
     }
-    addLeaf();
+    else
+        missing(kind);
+}
+
+// The look-ahead, known to be one of the terminals of the production, none of them a separator.
+inline void Parser::take()
+{
+    d_builder.leaf(d_la.type, d_la.line, d_la.column, d_la.symbol);
+    next();
+}
+
+// A missing terminal is reported and taken as present: the leaf repeats the token before.
+void Parser::missing(quint16 kind)
+{
+    const QByteArray ctx = QByteArray("Ob::Parser::") + ruleName(d_builder.openRule());
+    error(kind, ctx.constData());
+    if (!isSeparator(d_cur.type))
+        d_builder.leaf(d_cur.type, d_cur.line, d_cur.column, d_cur.symbol);
 }
 
 void Parser::error(int number, const char* context)
@@ -418,7 +432,7 @@ void Parser::identdef()
 }
 
 // qualident = [ident "."] ident
-void Parser::qualident()
+inline void Parser::qualident()
 {
     Rule r(this, Rule_qualident);
     // Which identifiers name modules is unknown here: any identifier directly followed by a
@@ -563,7 +577,7 @@ void Parser::statement()
 }
 
 // assignmentOrProcedureCall = designator [":=" expression]
-void Parser::assignmentOrProcedureCall()
+inline void Parser::assignmentOrProcedureCall()
 {
     Rule r(this, Rule_assignmentOrProcedureCall);
     designator();
@@ -708,7 +722,7 @@ void Parser::label()
     switch (d_laKind)
     {
     case Tok_integer: case Tok_string: case Tok_hexchar: case Tok_hexstring:
-        expect(d_laKind);
+        take();
         break;
     case Tok_ident:
         qualident();
@@ -736,13 +750,13 @@ void Parser::expression()
 }
 
 // relation = "=" | "#" | "<" | "<=" | ">" | ">=" | IN | IS
-void Parser::relation()
+inline void Parser::relation()
 {
     Rule r(this, Rule_relation);
     switch (d_laKind)
     {
     case Tok_Eq: case Tok_Hash: case Tok_Lt: case Tok_Leq: case Tok_Gt: case Tok_Geq: case Tok_IN: case Tok_IS:
-        expect(d_laKind);
+        take();
         break;
     default:
         error(NoRelation, nullptr);
@@ -751,11 +765,11 @@ void Parser::relation()
 }
 
 // SimpleExpression = ["+" | "-"] term {AddOperator term}
-void Parser::SimpleExpression()
+inline void Parser::SimpleExpression()
 {
     Rule r(this, Rule_SimpleExpression);
     if (la(Tok_Plus) || la(Tok_Minus))
-        expect(d_laKind);
+        take();
     term();
     while (la(Tok_Plus) || la(Tok_Minus) || la(Tok_OR))
     {
@@ -765,17 +779,17 @@ void Parser::SimpleExpression()
 }
 
 // AddOperator = "+" | "-" | OR
-void Parser::AddOperator()
+inline void Parser::AddOperator()
 {
     Rule r(this, Rule_AddOperator);
     if (la(Tok_Plus) || la(Tok_Minus) || la(Tok_OR))
-        expect(d_laKind);
+        take();
     else
         error(NoAddOperator, nullptr);
 }
 
 // term = factor {MulOperator factor}
-void Parser::term()
+inline void Parser::term()
 {
     Rule r(this, Rule_term);
     factor();
@@ -787,11 +801,11 @@ void Parser::term()
 }
 
 // MulOperator = "*" | "/" | DIV | MOD | "&"
-void Parser::MulOperator()
+inline void Parser::MulOperator()
 {
     Rule r(this, Rule_MulOperator);
     if (la(Tok_Star) || la(Tok_Slash) || la(Tok_DIV) || la(Tok_MOD) || la(Tok_Amp))
-        expect(d_laKind);
+        take();
     else
         error(NoMulOperator, nullptr);
 }
@@ -807,7 +821,7 @@ void Parser::factor()
         number();
         break;
     case Tok_string: case Tok_hexchar: case Tok_hexstring: case Tok_NIL: case Tok_TRUE: case Tok_FALSE:
-        expect(d_laKind);
+        take();
         break;
     case Tok_Lbrace:
         set();
@@ -831,11 +845,11 @@ void Parser::factor()
 }
 
 // number = integer | real
-void Parser::number()
+inline void Parser::number()
 {
     Rule r(this, Rule_number);
     if (la(Tok_integer) || la(Tok_real))
-        expect(d_laKind);
+        take();
     else
         error(NoNumber, nullptr);
 }
@@ -870,7 +884,7 @@ void Parser::element()
 }
 
 // variableOrFunctionCall = designator
-void Parser::variableOrFunctionCall()
+inline void Parser::variableOrFunctionCall()
 {
     Rule r(this, Rule_variableOrFunctionCall);
     designator();
@@ -886,7 +900,7 @@ void Parser::designator()
 }
 
 // selector = "." ident | "[" ExpList "]" | "^" | "(" [ExpList] ")"
-void Parser::selector()
+inline void Parser::selector()
 {
     Rule r(this, Rule_selector);
     switch (d_laKind)

@@ -54,7 +54,7 @@ namespace Ob
         void FormalType();
         void IdentList();
         void identdef();
-        void qualident();
+        Q_ALWAYS_INLINE void qualident();
         void type();
         void ArrayType();
         void LengthList();
@@ -67,7 +67,7 @@ namespace Ob
 
         void StatementSequence();
         void statement();
-        void assignmentOrProcedureCall();
+        Q_ALWAYS_INLINE void assignmentOrProcedureCall();
         void IfStatement();
         void ElsifStatement(bool inWhile);
         void ElseStatement();
@@ -80,18 +80,18 @@ namespace Ob
         void LabelRange();
         void label();
         void expression();
-        void relation();
-        void SimpleExpression();
-        void AddOperator();
-        void term();
-        void MulOperator();
+        Q_ALWAYS_INLINE void relation();
+        Q_ALWAYS_INLINE void SimpleExpression();
+        Q_ALWAYS_INLINE void AddOperator();
+        Q_ALWAYS_INLINE void term();
+        Q_ALWAYS_INLINE void MulOperator();
         void factor();
-        void number();
+        Q_ALWAYS_INLINE void number();
         void set();
         void element();
-        void variableOrFunctionCall();
+        Q_ALWAYS_INLINE void variableOrFunctionCall();
         void designator();
-        void selector();
+        Q_ALWAYS_INLINE void selector();
         void ExpList();
 
         bool la(quint16 kind) const { return d_laKind == kind; }
@@ -100,7 +100,8 @@ namespace Ob
         void next();
         void skipBetweenTokens();
         void expect(quint16 kind);
-        void addLeaf();
+        void take();
+        Q_NEVER_INLINE void missing(quint16 kind);
         void error(int number, const char* context);
         void abortTooDeep();
 
