@@ -79,7 +79,7 @@ void Parser::Parse()
         return;
     // what follows the final point of the last module is no Oberon and is ignored, as the
     // language has it
-    if (la(0))
+    if (la(Tok_Eof))
         next();
     else if (!modules)
         error(0, "Ob::Parser::Parse");
@@ -97,7 +97,6 @@ inline void Parser::next()
     d_scanner->nextRawLexeme(d_la);
     if (Q_UNLIKELY(d_la.type == Tok_Comment || d_la.type == Tok_Invalid))
         skipBetweenTokens();
-    d_laKind = d_la.type == Tok_Eof ? 0 : d_la.type;
     d_sinceError++;
 }
 
@@ -187,12 +186,12 @@ void Parser::abortTooDeep()
            QString("nested too deeply (a syntax tree of more than %1 levels); the rest of the file is not parsed")
                .arg(int(MaxDepth)));
     d_aborted = true;
-    d_laKind = 0;
+    d_la.type = Tok_Eof;
 }
 
 bool Parser::laExpressionStart() const
 {
-    switch (d_laKind)
+    switch (d_la.type)
     {
     case Tok_Lpar: case Tok_Plus: case Tok_Minus: case Tok_Lbrace: case Tok_Tilde:
     case Tok_FALSE: case Tok_NIL: case Tok_TRUE:
@@ -205,7 +204,7 @@ bool Parser::laExpressionStart() const
 
 bool Parser::laLabelStart() const
 {
-    switch (d_laKind)
+    switch (d_la.type)
     {
     case Tok_ident: case Tok_integer: case Tok_string: case Tok_hexchar: case Tok_hexstring:
         return true;
@@ -451,7 +450,7 @@ inline void Parser::qualident()
 void Parser::type()
 {
     Rule r(this, Rule_type);
-    switch (d_laKind)
+    switch (d_la.type)
     {
     case Tok_ident: qualident(); break;
     case Tok_ARRAY: ArrayType(); break;
@@ -564,7 +563,7 @@ void Parser::StatementSequence()
 void Parser::statement()
 {
     Rule r(this, Rule_statement);
-    switch (d_laKind)
+    switch (d_la.type)
     {
     case Tok_ident: assignmentOrProcedureCall(); break;
     case Tok_IF: IfStatement(); break;
@@ -719,7 +718,7 @@ void Parser::LabelRange()
 void Parser::label()
 {
     Rule r(this, Rule_label);
-    switch (d_laKind)
+    switch (d_la.type)
     {
     case Tok_integer: case Tok_string: case Tok_hexchar: case Tok_hexstring:
         take();
@@ -738,7 +737,7 @@ void Parser::expression()
 {
     Rule r(this, Rule_expression);
     SimpleExpression();
-    switch (d_laKind)
+    switch (d_la.type)
     {
     case Tok_Eq: case Tok_Hash: case Tok_Lt: case Tok_Leq: case Tok_Gt: case Tok_Geq: case Tok_IN: case Tok_IS:
         relation();
@@ -753,7 +752,7 @@ void Parser::expression()
 inline void Parser::relation()
 {
     Rule r(this, Rule_relation);
-    switch (d_laKind)
+    switch (d_la.type)
     {
     case Tok_Eq: case Tok_Hash: case Tok_Lt: case Tok_Leq: case Tok_Gt: case Tok_Geq: case Tok_IN: case Tok_IS:
         take();
@@ -815,7 +814,7 @@ inline void Parser::MulOperator()
 void Parser::factor()
 {
     Rule r(this, Rule_factor);
-    switch (d_laKind)
+    switch (d_la.type)
     {
     case Tok_integer: case Tok_real:
         number();
@@ -903,7 +902,7 @@ void Parser::designator()
 inline void Parser::selector()
 {
     Rule r(this, Rule_selector);
-    switch (d_laKind)
+    switch (d_la.type)
     {
     case Tok_Dot:
         expect(Tok_Dot);

@@ -94,7 +94,7 @@ namespace Ob
         Q_ALWAYS_INLINE void selector();
         void ExpList();
 
-        bool la(quint16 kind) const { return d_laKind == kind; }
+        bool la(quint16 kind) const { return d_la.type == kind; }
         bool laExpressionStart() const;
         bool laLabelStart() const;
         void next();
@@ -119,7 +119,6 @@ namespace Ob
         Consumed d_cur;
         Lexeme d_la;
         bool d_laFollows = false; // nothing, not even a comment, between d_cur and d_la
-        quint16 d_laKind = 0; // the look-ahead's type, Tok_Eof mapped to 0
         TreeBuilder d_builder;
         std::unique_ptr<FileTree> d_tree;
         bool d_aborted = false;
