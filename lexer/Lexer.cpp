@@ -1,6 +1,7 @@
 #include "lexer/Lexer.h"
 #include "lexer/Errors.h"
 #include <QFile>
+#include <QtEndian>
 #include <cstring>
 
 namespace Ob
@@ -55,6 +56,21 @@ namespace
     inline bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
     inline bool isWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
     inline quint16 clamp16(int v) { return quint16(qBound(0, v, 0xffff)); }
+
+    inline quint64 word(const char* p) { return qFromLittleEndian<quint64>(p); }
+
+    // Whether the n bytes at a, met before, and at b, both in text, are the same. Names are
+    // short: away from the end of the text they are compared by whole words, the last one cut
+    // to what is left of them.
+    inline bool sameText(const QByteArray& text, const char* a, const char* b, int n)
+    {
+        if (Q_UNLIKELY(text.constData() + text.size() - b < n + 7))
+            return sameBytes(a, b, n);
+        for (; n > 8; n -= 8, a += 8, b += 8)
+            if (word(a) != word(b))
+                return false;
+        return ((word(a) ^ word(b)) << (64 - 8 * n)) == 0;
+    }
 }
 
 bool continuesIdent(char c)
@@ -113,6 +129,7 @@ void Lexer::setText(const QByteArray& text, const QString& sourcePath)
     d_buffer.clear();
     d_bufferHead = 0;
     d_pending.clear();
+    d_queued = false;
     d_lineNr = 0;
     d_colNr = 0;
     d_sourcePath = sourcePath;
@@ -151,16 +168,17 @@ Token Lexer::toToken(const Lexeme& l) const
 void Lexer::takeBuffered(Lexeme& l)
 {
     if (d_buffer.empty())
-    {
         fetch(l);
-        return;
-    }
-    l = std::move(d_buffer[d_bufferHead++]);
-    if (d_bufferHead == d_buffer.size())
+    else
     {
-        d_buffer.clear();
-        d_bufferHead = 0;
+        l = std::move(d_buffer[d_bufferHead++]);
+        if (d_bufferHead == d_buffer.size())
+        {
+            d_buffer.clear();
+            d_bufferHead = 0;
+        }
     }
+    d_queued = !d_buffer.empty() || !d_pending.empty();
 }
 
 const Lexeme& Lexer::peek(quint8 n)
@@ -171,6 +189,7 @@ const Lexeme& Lexer::peek(quint8 n)
         d_buffer.emplace_back();
         fetch(d_buffer.back());
     }
+    d_queued = true;
     return d_buffer[d_bufferHead + want - 1];
 }
 
@@ -213,11 +232,17 @@ void Lexer::fetch(Lexeme& l)
     d_pending.erase(d_pending.begin());
 }
 
+void Lexer::queue(Lexeme l)
+{
+    d_pending.push_back(std::move(l));
+    d_queued = true;
+}
+
 // The slot of the n bytes at p among the texts met lately, its length n when they are there.
 inline Lexer::Recent& Lexer::recent(uint hash, const char* p, int n)
 {
     Recent& r = d_recent[(hash * 0x9E3779B1u) >> RecentShift];
-    if (r.length != n || r.hash != hash || !sameBytes(d_text.constData() + r.at, p, n))
+    if (r.length != n || r.hash != hash || !sameText(d_text, d_text.constData() + r.at, p, n))
         r.length = 0;
     return r;
 }
@@ -448,7 +473,7 @@ Lexeme Lexer::hexString()
         text.append(d_line + d_colNr, d_lineLength - d_colNr);
         nextLine();
         if (d_longLine)
-            d_pending.push_back(longLineToken());
+            queue(longLineToken());
         p = indexOf(d_line, d_lineLength, '$', 0);
     }
     if (!text.isEmpty())
@@ -477,7 +502,7 @@ Lexeme Lexer::comment()
     {
         nextLine();
         if (d_longLine)
-            d_pending.push_back(longLineToken());
+            queue(longLineToken());
         pos = 0;
         scanCommentBrackets(d_line, d_lineLength, pos, level);
         if (!text.isEmpty())
@@ -495,7 +520,7 @@ Lexeme Lexer::comment()
     const Lexeme l = makeAt(d_packComments ? Tok_Comment : Tok_Latt, startLine, startCol + 1, text.size(), text);
     d_colNr = pos;
     if (!d_packComments && level <= 0)
-        d_pending.push_back(makeAt(Tok_Ratt, d_lineNr, pos - 1, 2, QByteArray()));
+        queue(makeAt(Tok_Ratt, d_lineNr, pos - 1, 2, QByteArray()));
     return l;
 }
 

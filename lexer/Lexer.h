@@ -45,7 +45,7 @@ namespace Ob
         // The next lexeme, a comment too whatever setIgnoreComments says.
         void nextRawLexeme(Lexeme& l)
         {
-            if (Q_LIKELY(d_buffer.empty() && d_pending.empty()))
+            if (Q_LIKELY(!d_queued))
                 scan(l);
             else
                 takeBuffered(l);
@@ -60,6 +60,7 @@ namespace Ob
         const Lexeme& peek(quint8 n);
         void takeBuffered(Lexeme& l);
         void fetch(Lexeme& l);
+        void queue(Lexeme l);
         void scan(Lexeme& l);
         void scanAfterLineEnd(Lexeme& l);
         void scanOther(Lexeme& l, char c, TokenType punctuation);
@@ -108,6 +109,7 @@ namespace Ob
         std::vector<Lexeme> d_buffer;  // peeked, not yet delivered, from d_bufferHead on (empty when none is)
         size_t d_bufferHead = 0;
         std::vector<Lexeme> d_pending; // scanned together with the token before them
+        bool d_queued = false;         // whether d_buffer or d_pending holds any
         bool d_hasCR = false;    // whether a line may end in a CR: else the search is for LF alone
         bool d_hasInput = false;
         bool d_ended = false;
