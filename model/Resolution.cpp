@@ -3,6 +3,7 @@
 #include "syntax/SynTree.h"
 #include <QSet>
 #include <QtDebug>
+#include <functional>
 
 namespace Ob
 {
@@ -140,12 +141,12 @@ QString CodeModel::renderDesignator(const Designator& parts, bool leadingDot)
 namespace
 {
     // A use sees a declaration when it stands after the leaf that makes the declaration seen.
+    // Such a leaf is of the module of the use, whose leaves lie in the file's node array in
+    // source order: their addresses tell which comes first, without reading the leaf.
     bool seenAt(const NamedThing* thing, const SynTree* use)
     {
         const SynTree* after = thing->visibleAfter;
-        if (after == nullptr)
-            return true;
-        return use->line() != after->line() ? use->line() > after->line() : use->column() > after->column();
+        return after == nullptr || std::less<const SynTree*>()(after, use);
     }
 }
 
