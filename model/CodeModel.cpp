@@ -27,7 +27,7 @@ void CodeModel::clear()
     d_lastTree = nullptr;
     d_lastUses = nullptr;
     d_comments.clear();
-    d_constTypes.clear();
+    d_constants.clear();
     d_globals.destroyAll();
     d_trees.clear();
 
@@ -91,8 +91,7 @@ bool CodeModel::parseFiles(const QStringList& files)
         checkTypes(m, recordsExtendingThemselves(m));
         processBodies(m);
     }
-    for (Module* m : order)
-        typeConstants(m);
+    typeConstants();
     sortUses();
     indexUsedBy();
     if (leftOut == 1)

@@ -89,6 +89,12 @@ namespace Ob
             static const char* kindLabel(int kind);
 
             int kind = Unknown;
+        private:
+            friend class CodeModel;
+            // a constant's type, reckoned once the analysis is over: beside the kind, in its padding
+            bool d_typed = false;
+            Type* d_constType = nullptr;
+        public:
             SynTree* expr = nullptr; // a constant's value; a stub procedure's argument list
             Type* type = nullptr;
             QList<Element*> params;  // made up for a stub procedure, owned
@@ -338,7 +344,7 @@ namespace Ob
         void handleTypeCase(Unit* scope, SynTree* node);
         Type* typeOfBuiltinCall(Unit* scope, int kind, SynTree* args);
         Type* typeOfConstant(Element* constant);
-        void typeConstants(Unit* unit);
+        void typeConstants();
 
         GlobalScope d_globals;
         std::vector<std::unique_ptr<FileTree>> d_trees; // of the parsed files; modules point into them
@@ -352,7 +358,7 @@ namespace Ob
         const FileTree* d_lastTree = nullptr; // the file of the last use recorded
         std::vector<IdentUse>* d_lastUses = nullptr;
         QSet<const Element*> d_constsInProgress; // breaks CONST a = M.b; b = M.a inside M
-        QHash<const Element*, Type*> d_constTypes; // reckoned once the analysis is over
+        std::vector<Element*> d_constants; // as declared, until their types are reckoned
         bool d_synthesize = false;
         bool d_trackIds = false;
     };

@@ -97,6 +97,7 @@ void CodeModel::createConst(Unit* unit, SynTree* node)
     e->expr = lastChild(node);
     unit->elems.append(e);
     declare(unit, e, node->lastNode()); // the leaf that ends the declaration
+    d_constants.push_back(e);
     addUse(ident, e);
 }
 

@@ -248,9 +248,8 @@ bool CodeModel::isStubMember(const NamedThing* thing)
 // Constants are typed in the scope that declares them; one that refers to itself has no type.
 Type* CodeModel::typeOfConstant(Element* constant)
 {
-    const auto known = d_constTypes.constFind(constant);
-    if (known != d_constTypes.constEnd())
-        return *known;
+    if (constant->d_typed)
+        return constant->d_constType;
     if (d_constsInProgress.contains(constant))
         return nullptr;
     d_constsInProgress.insert(constant);
@@ -262,13 +261,14 @@ Type* CodeModel::typeOfConstant(Element* constant)
 // Once the analysis is over each constant's type is kept, reckoned in declaration order so that
 // a constant naming the one before it finds that type at once: a chain of constants is typed in
 // time linear in its length.
-void CodeModel::typeConstants(Unit* unit)
+void CodeModel::typeConstants()
 {
-    for (Element* e : unit->elems)
-        if (e->kind == Element::Constant)
-            d_constTypes.insert(e, typeOfExpression(unit, e->expr));
-    for (Procedure* p : unit->procs)
-        typeConstants(p);
+    for (Element* e : d_constants)
+    {
+        e->d_constType = typeOfExpression(thing_cast<Unit>(e->scope), e->expr);
+        e->d_typed = true;
+    }
+    std::vector<Element*>().swap(d_constants);
 }
 
 Type* CodeModel::typeOfExpression(Unit* scope, SynTree* node)
