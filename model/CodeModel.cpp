@@ -24,7 +24,8 @@ void CodeModel::clear()
     d_errs->clear();
     d_uses.clear();
     d_usedBy = ArenaArray<SynTree*>();
-    d_lastTree = nullptr;
+    d_lastNodes = 0;
+    d_lastNodesBytes = 0;
     d_lastUses = nullptr;
     d_comments.clear();
     d_constants.clear();
@@ -261,37 +262,92 @@ void CodeModel::addUse(SynTree* id, NamedThing* thing)
         return;
     if (TypeAlias* alias = thing_cast<TypeAlias>(thing))
         thing = alias->var;
-    IdentUse use;
-    use.id = id;
-    use.decl = thing;
-    usesOfFileOf(id).push_back(use);
+    // The uses of one file come one after the other: its list is looked up once for them.
+    if (quintptr(id) - d_lastNodes >= d_lastNodesBytes)
+        takeUsesOfFileOf(id);
+    d_lastUses->push_back(IdentUse{ id, thing });
     thing->d_useCount++;
 }
 
-// The uses of one file come one after the other: its list is looked up once for them.
-std::vector<CodeModel::IdentUse>& CodeModel::usesOfFileOf(const SynTree* id)
+void CodeModel::takeUsesOfFileOf(const SynTree* id)
 {
-    if (d_lastUses == nullptr || !d_lastTree->holds(id))
+    const FileTree* tree = FileTree::of(id);
+    Q_ASSERT(tree); // every identifier is a leaf of a tree of the model
+    d_lastNodes = quintptr(tree->root());
+    d_lastNodesBytes = tree->nodeCount() * sizeof(SynTree);
+    d_lastUses = &d_uses[tree->path()];
+    // nearly every identifier is recorded once: the list never grows by copying
+    if (d_lastUses->capacity() == 0)
+        d_lastUses->reserve(tree->identCount());
+}
+
+namespace
+{
+    // A stable sort of a file's uses by the addresses of their leaves, which lie in the node
+    // array in source order. The uses come in many short runs (a unit's declarations, its
+    // types, its statements, each procedure's end name): one pass puts each use into a bucket
+    // of a few nodes, in order of buckets, and what is left out of order lies within a bucket,
+    // where an insertion moves it a step or two. The addresses of a file loaded twice, which
+    // has two arrays, are ordered in the same way.
+    void sortByPlace(std::vector<CodeModel::IdentUse>& uses, std::vector<CodeModel::IdentUse>& scratch)
     {
-        d_lastTree = FileTree::of(id);
-        Q_ASSERT(d_lastTree); // every identifier is a leaf of a tree of the model
-        d_lastUses = &d_uses[d_lastTree->path()];
-        // nearly every identifier is recorded once: the list never grows by copying
-        if (d_lastUses->capacity() == 0)
-            d_lastUses->reserve(d_lastTree->identCount());
+        typedef CodeModel::IdentUse Use;
+        const size_t n = uses.size();
+        if (n < 2)
+            return;
+        quintptr low = quintptr(uses[0].id);
+        quintptr high = low;
+        for (const Use& u : uses)
+        {
+            low = qMin(low, quintptr(u.id));
+            high = qMax(high, quintptr(u.id));
+        }
+        const int maxBucketBits = 12;
+        int bucketBits = 1;
+        while (bucketBits < maxBucketBits && (size_t(1) << bucketBits) < n)
+            bucketBits++;
+        int rangeBits = 0;
+        for (quintptr range = high - low; range != 0; range >>= 1)
+            rangeBits++;
+        const int shift = qMax(rangeBits - bucketBits, 0);
+        const size_t buckets = ((high - low) >> shift) + 1;
+        auto bucketOf = [low, shift](const Use& u) { return (quintptr(u.id) - low) >> shift; };
+        quint32 start[1 << maxBucketBits];
+        std::fill(start, start + buckets, 0);
+        for (const Use& u : uses)
+            start[bucketOf(u)]++;
+        quint32 sum = 0;
+        for (size_t b = 0; b < buckets; b++)
+        {
+            const quint32 count = start[b];
+            start[b] = sum;
+            sum += count;
+        }
+        scratch.assign(uses.begin(), uses.end());
+        Use* const sorted = uses.data();
+        for (const Use& u : scratch)
+            sorted[start[bucketOf(u)]++] = u;
+        const std::less<const SynTree*> before;
+        for (size_t i = 1; i < n; i++)
+        {
+            if (!before(sorted[i].id, sorted[i - 1].id))
+                continue;
+            const Use u = sorted[i];
+            size_t j = i;
+            for (; j > 0 && before(u.id, sorted[j - 1].id); j--)
+                sorted[j] = sorted[j - 1];
+            sorted[j] = u;
+        }
     }
-    return *d_lastUses;
 }
 
 // Every file's uses in source order, also of files whose modules were not analysed, since the
 // position lookup relies on it.
 void CodeModel::sortUses()
 {
-    // The leaves of a file lie in its node array in source order: their addresses order them.
+    std::vector<IdentUse> scratch;
     for (auto& file : d_uses)
-        std::stable_sort(file.second.begin(), file.second.end(), [](const IdentUse& a, const IdentUse& b) {
-            return std::less<const SynTree*>()(a.id, b.id);
-        });
+        sortByPlace(file.second, scratch);
 }
 
 // The uses of each thing, counted as recorded, gathered from the files' lists once they are

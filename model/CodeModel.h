@@ -296,7 +296,7 @@ namespace Ob
         void resolveImports();
         QList<Module*> processingOrder();
         void addUse(SynTree* id, NamedThing* thing);
-        std::vector<IdentUse>& usesOfFileOf(const SynTree* id);
+        void takeUsesOfFileOf(const SynTree* id);
         void addEndName(SynTree* ident, NamedThing* thing);
         void sortUses();
         void indexUsedBy();
@@ -355,7 +355,9 @@ namespace Ob
         struct PathHash { size_t operator()(const QString& s) const { return qHash(s); } };
         // by path; an entry stays where it is while others are added
         std::unordered_map<QString, std::vector<IdentUse>, PathHash> d_uses;
-        const FileTree* d_lastTree = nullptr; // the file of the last use recorded
+        // the nodes of the file of the last use recorded, and its list of uses
+        quintptr d_lastNodes = 0;
+        quintptr d_lastNodesBytes = 0;
         std::vector<IdentUse>* d_lastUses = nullptr;
         QSet<const Element*> d_constsInProgress; // breaks CONST a = M.b; b = M.a inside M
         std::vector<Element*> d_constants; // as declared, until their types are reckoned
