@@ -182,7 +182,7 @@ NamedThing* CodeModel::findVisible(Scope* scope, SynTree* ident, bool report, bo
     return found;
 }
 
-// A bare identifier where the grammar has no designator: the control variable of FOR.
+// A bare identifier: the control variable of FOR, or a designator that is a name alone.
 void CodeModel::resolveIdent(Unit* scope, SynTree* ident)
 {
     if (ident == nullptr || ident->type() != Tok_ident)

@@ -101,6 +101,13 @@ void CodeModel::walk(Unit* scope, SynTree* node, Type* expectedType)
             walkStatement(scope, node);
             break;
         case Rule_designator:
+            // most designators are a name alone, a qualident of one identifier: it is resolved
+            // as the designator would be, without its parts
+            if (node->span() == 3 && node[2].type() == Tok_ident)
+            {
+                resolveIdent(scope, node + 2);
+                break;
+            }
             walkChildren(scope, node, nullptr, 1);
             resolveDesignator(scope, node, true, d_synthesize, expectedType);
             break;
