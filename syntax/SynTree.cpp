@@ -25,7 +25,7 @@ namespace
     static_assert(sizeof(s_ruleNames) / sizeof(s_ruleNames[0]) == Rule_Max_ - Rule_ActualParameters,
                   "one name per rule");
     static_assert(Rule_Max_ <= 256, "a node keeps its type in a byte");
-    static_assert(sizeof(SynTree) == 12, "a node is twelve bytes");
+    static_assert(sizeof(SynTree) == 10, "a node is ten bytes");
 
     const int s_metaType = qRegisterMetaType<const Ob::SynTree*>("const Ob::SynTree*");
 
@@ -140,16 +140,38 @@ const QString& SynTree::sourcePath() const
 
 Token SynTree::token() const
 {
-    Token t(d_type, d_line, d_column, quint16(length()), text());
+    Token t(d_type, line(), column(), quint16(length()), text());
     t.sourcePath = sourcePath();
     return t;
 }
 
-FileTree::FileTree(const QString& path, const SynTree* nodes, size_t count, size_t idents)
-    : d_path(path), d_nodes(count), d_idents(idents)
+int SynTree::wideLine() const
+{
+    const FileTree* t = FileTree::of(this);
+    const FileTree::WidePosition* p = t ? t->widePosition(this) : nullptr;
+    return p ? p->line : int(WideLine);
+}
+
+int SynTree::wideColumn() const
+{
+    const FileTree* t = FileTree::of(this);
+    const FileTree::WidePosition* p = t ? t->widePosition(this) : nullptr;
+    return p ? p->column : int(WideColumn);
+}
+
+FileTree::FileTree(const QString& path, const SynTree* nodes, size_t count, size_t idents, WidePositions&& wide)
+    : d_path(path), d_nodes(count), d_idents(idents), d_wide(std::move(wide))
 {
     std::memcpy(static_cast<void*>(d_nodes.data()), nodes, count * sizeof(SynTree));
     registry().add(this);
+}
+
+const FileTree::WidePosition* FileTree::widePosition(const SynTree* node) const
+{
+    const quint32 index = quint32(node - root());
+    const auto i = std::lower_bound(d_wide.begin(), d_wide.end(), index,
+                                    [](const WidePosition& p, quint32 n) { return p.node < n; });
+    return i != d_wide.end() && i->node == index ? &*i : nullptr;
 }
 
 FileTree::~FileTree()
@@ -201,6 +223,14 @@ void TreeBuilder::start()
     d_open = 0;
     d_depth = 0;
     d_idents = 0;
+    d_wide.clear();
+}
+
+quint32 TreeBuilder::keepWide(quint32 at, int line, int column)
+{
+    // the tree leaves out node 0; a column is kept in 16 bits, as a token keeps it
+    d_wide.push_back({ at - 1, line, int(quint16(column)) });
+    return SynTree::WideLine | SynTree::WideColumn << SynTree::ColumnShift;
 }
 
 void TreeBuilder::grow()
@@ -220,7 +250,7 @@ std::unique_ptr<FileTree> TreeBuilder::finish(const QString& path)
 {
     while (d_depth != 0)
         close();
-    std::unique_ptr<FileTree> t(new FileTree(path, d_nodes + 1, d_size - 1, d_idents));
+    std::unique_ptr<FileTree> t(new FileTree(path, d_nodes + 1, d_size - 1, d_idents, std::move(d_wide)));
     start();
     return t;
 }

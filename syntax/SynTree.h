@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QtEndian>
 #include <memory>
 #include <vector>
 #include "lexer/Token.h"
@@ -78,7 +79,7 @@ namespace Ob
     // A node of the concrete syntax tree: a leaf holds a token; a rule node holds the rule id and
     // the position of the production's first token. The nodes of a file lie in one array in
     // preorder (a node, then the subtree of each of its children), which its FileTree owns: a
-    // node is twelve bytes, and a pointer to it stays valid while the tree lives.
+    // node is ten bytes, and a pointer to it stays valid while the tree lives.
     class SynTree
     {
     public:
@@ -87,12 +88,20 @@ namespace Ob
         // The statement walk tells assignments from procedure calls by rewriting the rule id.
         void setType(quint16 ruleId);
         bool isLeaf() const { return (d_shape & RuleNode) == 0; }
-        int line() const { return d_line; }
-        int column() const { return d_column; }
+        int line() const
+        {
+            const quint32 l = position() & WideLine;
+            return l != WideLine ? int(l) : wideLine();
+        }
+        int column() const
+        {
+            const quint32 c = position() >> ColumnShift;
+            return c != WideColumn ? int(c) : wideColumn();
+        }
         // The bytes a leaf covers; 0 for a rule node.
         int length() const;
         // The interned text of a leaf; 0 for a rule node and a keyword.
-        Symbol symbol() const { return isLeaf() ? d_x : 0; }
+        Symbol symbol() const { return isLeaf() ? x() : 0; }
         const QByteArray& text() const { return symbolText(symbol()); }
         // The path of the file of the tree; looked up, so not for every node of a pass.
         const QString& sourcePath() const;
@@ -107,19 +116,26 @@ namespace Ob
         // The last node of the subtree in preorder: down the last children to one without any.
         SynTree* lastNode() const { return const_cast<SynTree*>(this) + span() - 1; }
         // The nodes of the subtree, this one included.
-        quint32 span() const { return isLeaf() ? 1 : d_x; }
+        quint32 span() const { return isLeaf() ? 1 : x(); }
 
     private:
         friend class TreeBuilder;
         friend class FileTree;
         enum { RuleNode = 0x80, ManyChildren = 0x7f };
+        // The line in the low 20 bits of the position, the column in the top 12; a node whose
+        // line or column is too large has both all ones there, and its tree keeps them apart.
+        static constexpr quint32 WideLine = 0xfffff, WideColumn = 0xfff, ColumnShift = 20;
         SynTree() = default;
+        quint32 position() const { return qFromLittleEndian<quint32>(d_position); }
+        quint32 x() const { return qFromLittleEndian<quint32>(d_x); }
+        void setX(quint32 x) { qToLittleEndian<quint32>(x, d_x); }
+        int wideLine() const;
+        int wideColumn() const;
 
         quint8 d_type = 0;
-        quint8 d_shape = 0;    // RuleNode, and the number of children up to ManyChildren
-        quint16 d_column = 0;
-        qint32 d_line = 0;
-        quint32 d_x = 0;       // a leaf's symbol; the number of nodes of a rule node's subtree
+        quint8 d_shape = 0; // RuleNode, and the number of children up to ManyChildren
+        quint8 d_position[4] = {};
+        quint8 d_x[4] = {}; // a leaf's symbol; the number of nodes of a rule node's subtree
     };
 
     // The syntax tree of one source file, its nodes in one array that never moves.
@@ -137,14 +153,26 @@ namespace Ob
         // The tree a node belongs to, null for none.
         static const FileTree* of(const SynTree* node);
 
+        // A node whose line or column is too large for it, by its index.
+        struct WidePosition
+        {
+            quint32 node;
+            int line;
+            int column;
+        };
+        typedef std::vector<WidePosition> WidePositions;
+
     private:
         friend class TreeBuilder;
-        FileTree(const QString& path, const SynTree* nodes, size_t count, size_t idents);
+        friend class SynTree;
+        FileTree(const QString& path, const SynTree* nodes, size_t count, size_t idents, WidePositions&& wide);
         Q_DISABLE_COPY(FileTree)
+        const WidePosition* widePosition(const SynTree* node) const;
 
         QString d_path;
         ArenaArray<SynTree> d_nodes;
         size_t d_idents;
+        WidePositions d_wide; // in node order
     };
 
     // Builds a file's tree in preorder as the parser enters and leaves productions.
@@ -183,14 +211,17 @@ namespace Ob
         }
         // Written field by field where it stays: a node composed on the stack and copied as a
         // whole stalls on store forwarding.
-        static void write(SynTree& n, quint8 type, quint8 shape, int line, int column, quint32 x)
+        void write(SynTree& n, quint32 at, quint8 type, quint8 shape, int line, int column, quint32 x)
         {
+            quint32 position = quint32(line) | quint32(column) << SynTree::ColumnShift;
+            if (Q_UNLIKELY(quint32(line) >= SynTree::WideLine || quint32(column) >= SynTree::WideColumn))
+                position = keepWide(at, line, column);
             n.d_type = type;
             n.d_shape = shape;
-            n.d_column = quint16(column);
-            n.d_line = line;
-            n.d_x = x;
+            qToLittleEndian<quint32>(position, n.d_position);
+            n.setX(x);
         }
+        quint32 keepWide(quint32 at, int line, int column);
         void grow();
         void start();
 
@@ -200,6 +231,7 @@ namespace Ob
         quint32 d_open;
         int d_depth = 0;
         size_t d_idents = 0;
+        FileTree::WidePositions d_wide;
     };
 
     // The builder's steps run once per node of every file: they are inline.
@@ -211,7 +243,7 @@ namespace Ob
         SynTree& n = place();
         d_open = at;
         d_depth = depth + 1;
-        write(n, quint8(ruleId), SynTree::RuleNode, line, column, parent);
+        write(n, at, quint8(ruleId), SynTree::RuleNode, line, column, parent);
     }
 
     inline void TreeBuilder::close()
@@ -220,17 +252,18 @@ namespace Ob
         const quint32 size = d_size;
         const int depth = d_depth;
         SynTree& n = d_nodes[at];
-        d_open = n.d_x;
+        d_open = n.x();
         d_depth = depth - 1;
-        n.d_x = size - at;
+        n.setX(size - at);
     }
 
     inline void TreeBuilder::leaf(quint16 type, int line, int column, Symbol text)
     {
         const size_t idents = d_idents;
+        const quint32 at = d_size;
         SynTree& n = place();
         d_idents = idents + (type == Tok_ident);
-        write(n, quint8(type), 0, line, column, text);
+        write(n, at, quint8(type), 0, line, column, text);
     }
 
     inline SynChildren::iterator& SynChildren::iterator::operator++()

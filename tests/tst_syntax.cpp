@@ -72,6 +72,7 @@ private slots:
     void ruleNames_data();
     void ruleNames();
     void treeNodes();
+    void wideValues();
     void moduleShapes_data();
     void moduleShapes();
     void statementShapes_data();
@@ -180,6 +181,44 @@ void TestSyntax::treeNodes()
     const QVariant v = QVariant::fromValue<const SynTree*>(name);
     QCOMPARE(v.value<const SynTree*>(), name);
     QCOMPARE(QString(v.typeName()), QString("const Ob::SynTree*"));
+}
+
+// A node holds lines below about a million and columns below 4,095; its tree keeps larger ones
+// apart. A column is kept in 16 bits, as a token keeps it.
+void TestSyntax::wideValues()
+{
+    const struct { int line, column, expectedColumn; } positions[] = {
+        { 0xffffe, 0xffe, 0xffe }, { 0xfffff, 1, 1 }, { 0x100000, 2, 2 }, { 0x7fffffff, 3, 3 },
+        { 5, 0xfff, 0xfff }, { 6, 0x1000, 0x1000 }, { 7, 70000, 70000 - 0x10000 }, { 0xfffff, 0xfff, 0xfff },
+    };
+    const Symbol name = intern(QByteArray("wide"));
+    TreeBuilder b;
+    b.open(0, 0, 0);
+    for (const auto& p : positions)
+    {
+        b.open(Rule_designator, p.line, p.column);
+        b.leaf(Tok_ident, p.line, p.column, name);
+        b.close();
+    }
+    b.open(Rule_ExpList, 9, 9);
+    const std::unique_ptr<FileTree> tree = b.finish("wide.Mod");
+
+    SynTree* root = tree->root();
+    QCOMPARE(root->childCount(), int(sizeof(positions) / sizeof(positions[0])) + 1);
+    int i = 0;
+    for (const auto& p : positions)
+    {
+        const SynTree* rule = root->child(i++);
+        for (const SynTree* n : { rule, static_cast<const SynTree*>(rule->firstChild()) })
+        {
+            QCOMPARE(n->line(), p.line);
+            QCOMPARE(n->column(), p.expectedColumn);
+        }
+        QCOMPARE(rule->firstChild()->symbol(), name);
+        QCOMPARE(rule->firstChild()->token().column, quint16(p.expectedColumn));
+    }
+    QCOMPARE(root->lastChild()->line(), 9);
+    QCOMPARE(root->lastChild()->column(), 9);
 }
 
 void TestSyntax::moduleShapes_data()
