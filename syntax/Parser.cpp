@@ -11,13 +11,13 @@ namespace Ob
 class Rule
 {
 public:
-    Rule(Parser* p, quint16 id) : d_p(p)
+    Q_ALWAYS_INLINE Rule(Parser* p, quint16 id) : d_p(p)
     {
         p->d_builder.open(id, p->d_la.line, p->d_la.column);
         if (p->d_builder.depth() > Parser::MaxDepth && !p->d_aborted)
             p->abortTooDeep();
     }
-    ~Rule() { d_p->d_builder.close(); }
+    Q_ALWAYS_INLINE ~Rule() { d_p->d_builder.close(); }
 private:
     Parser* d_p;
 };
@@ -87,7 +87,7 @@ void Parser::Parse()
 
 // Every token passes here: what is seldom met between tokens is passed over apart. Once the
 // parse is cut off the look-ahead reads as the end, which no production takes.
-inline void Parser::next()
+Q_ALWAYS_INLINE void Parser::next()
 {
     d_cur.type = d_la.type;
     d_cur.column = d_la.column;
@@ -144,7 +144,7 @@ namespace
 
 // Where the terminal is written, its type is mostly known: inline, the test of whether it is a
 // leaf goes away.
-inline void Parser::expect(quint16 kind)
+Q_ALWAYS_INLINE void Parser::expect(quint16 kind)
 {
     if (Q_LIKELY(la(kind)))
     {
@@ -157,7 +157,7 @@ inline void Parser::expect(quint16 kind)
 }
 
 // The look-ahead, known to be one of the terminals of the production, none of them a separator.
-inline void Parser::take()
+Q_ALWAYS_INLINE void Parser::take()
 {
     d_builder.leaf(d_la.type, d_la.line, d_la.column, d_la.symbol);
     next();

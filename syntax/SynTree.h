@@ -198,7 +198,7 @@ namespace Ob
         // once it is closed; node 0 is the parent of the top nodes, so that every node has one.
         // The steps read the builder's fields before they write a node's bytes, which could be
         // those fields for all the compiler knows: else it reads every field again.
-        SynTree& place()
+        Q_ALWAYS_INLINE SynTree& place()
         {
             if (Q_UNLIKELY(d_size == d_capacity))
                 grow();
@@ -211,17 +211,17 @@ namespace Ob
         }
         // Written field by field where it stays: a node composed on the stack and copied as a
         // whole stalls on store forwarding.
-        void write(SynTree& n, quint32 at, quint8 type, quint8 shape, int line, int column, quint32 x)
+        Q_ALWAYS_INLINE void write(SynTree& n, quint32 at, quint8 type, quint8 shape, int line, int column, quint32 x)
         {
             quint32 position = quint32(line) | quint32(column) << SynTree::ColumnShift;
-            if (Q_UNLIKELY(quint32(line) >= SynTree::WideLine || quint32(column) >= SynTree::WideColumn))
+            if (Q_UNLIKELY((quint32(line) >= SynTree::WideLine) | (quint32(column) >= SynTree::WideColumn)))
                 position = keepWide(at, line, column);
             n.d_type = type;
             n.d_shape = shape;
             qToLittleEndian<quint32>(position, n.d_position);
             n.setX(x);
         }
-        quint32 keepWide(quint32 at, int line, int column);
+        Q_DECL_COLD_FUNCTION Q_NEVER_INLINE quint32 keepWide(quint32 at, int line, int column);
         void grow();
         void start();
 
@@ -235,7 +235,7 @@ namespace Ob
     };
 
     // The builder's steps run once per node of every file: they are inline.
-    inline void TreeBuilder::open(quint16 ruleId, int line, int column)
+    Q_ALWAYS_INLINE void TreeBuilder::open(quint16 ruleId, int line, int column)
     {
         const quint32 at = d_size;
         const quint32 parent = d_open;
@@ -246,7 +246,7 @@ namespace Ob
         write(n, at, quint8(ruleId), SynTree::RuleNode, line, column, parent);
     }
 
-    inline void TreeBuilder::close()
+    Q_ALWAYS_INLINE void TreeBuilder::close()
     {
         const quint32 at = d_open;
         const quint32 size = d_size;
@@ -257,7 +257,7 @@ namespace Ob
         n.setX(size - at);
     }
 
-    inline void TreeBuilder::leaf(quint16 type, int line, int column, Symbol text)
+    Q_ALWAYS_INLINE void TreeBuilder::leaf(quint16 type, int line, int column, Symbol text)
     {
         const size_t idents = d_idents;
         const quint32 at = d_size;
