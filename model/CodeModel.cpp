@@ -29,6 +29,7 @@ void CodeModel::clear()
     d_lastUses = nullptr;
     d_comments.clear();
     d_constants.clear();
+    d_fields.clear();
     d_globals.destroyAll();
     d_trees.clear();
 

@@ -115,8 +115,6 @@ namespace Ob
             bool isStub() const { return decl == nullptr && !isBasic(); }
             // The first type that is not a TypeRef; null for an unresolved or cyclic reference.
             Type* deref() const;
-            // A field of this record or of its base records, nearest first.
-            NamedThing* findField(const QByteArray& field) const;
             // The record a record extends: its base, or the record a pointer base points to.
             Type* baseRecord() const;
             static const char* kindLabel(int kind);
@@ -334,7 +332,10 @@ namespace Ob
         void makeStubProc(Unit* scope, Element* e, SynTree* args, Type* expectedType);
         void makeStubVariable(Element* e);
         void redeclare(Element* e, int kind);
-        NamedThing* makeStubField(Type* t, const QByteArray& name, Type* expectedType);
+        NamedThing* makeStubField(Type* t, Symbol name, Type* expectedType);
+        void addField(Type* record, Symbol name, Element* field);
+        // A field of the record or of its base records, nearest first.
+        NamedThing* findField(const Type* record, Symbol field) const;
 
         void processBodies(Unit* unit);
         void walk(Unit* scope, SynTree* node, Type* expectedType);
@@ -359,6 +360,7 @@ namespace Ob
         quintptr d_lastNodes = 0;
         quintptr d_lastNodesBytes = 0;
         std::vector<IdentUse>* d_lastUses = nullptr;
+        NameIndex<NamedThing, MemberName> d_fields; // of every record, besides its members
         QSet<const Element*> d_constsInProgress; // breaks CONST a = M.b; b = M.a inside M
         std::vector<Element*> d_constants; // as declared, until their types are reckoned
         bool d_synthesize = false;

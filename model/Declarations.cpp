@@ -72,7 +72,7 @@ bool CodeModel::checkNameUnique(Scope* scope, SynTree* ident)
 
 bool CodeModel::checkFieldUnique(Type* record, SynTree* ident)
 {
-    return isFree(!record->members.contains(ident->text()), ident);
+    return isFree(!d_fields.contains(MemberName{ record, ident->symbol() }), ident);
 }
 
 bool CodeModel::isFree(bool free, SynTree* ident)
@@ -285,11 +285,19 @@ Type* CodeModel::createRecordType(Unit* unit, SynTree* node)
             if (identdef->type() != Rule_identdef || ident == nullptr || !checkFieldUnique(t, ident))
                 continue;
             Element* e = newVariable(ident, identdef, identdef, type);
-            t->members.insert(e->name, e);
+            addField(t, ident->symbol(), e);
             addUse(ident, e);
         }
     }
     return t;
+}
+
+// The members of a record, by name for the outline and the translator, and in the model's
+// table, where a field is found by the numbers of the record and of the name.
+void CodeModel::addField(Type* record, Symbol name, Element* field)
+{
+    record->members.insert(field->name, field);
+    d_fields.insert(MemberName{ record, name }, field);
 }
 
 void CodeModel::resolveTypeRefs(Unit* unit)

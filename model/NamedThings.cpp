@@ -84,17 +84,16 @@ Type* Type::deref() const
 }
 
 // Records may extend themselves through others; the same two pointers end the search.
-NamedThing* Type::findField(const QByteArray& field) const
+NamedThing* CodeModel::findField(const Type* record, Symbol field) const
 {
-    const Type* slow = this;
-    const Type* fast = this;
+    const Type* slow = record;
+    const Type* fast = record;
     for (;;)
     {
         for (int step = 0; step < 2; step++)
         {
-            const auto i = fast->members.find(field);
-            if (i != fast->members.end())
-                return i.value();
+            if (NamedThing* found = d_fields.value(MemberName{ fast, field }))
+                return found;
             fast = fast->baseRecord();
             if (fast == nullptr)
                 return nullptr;

@@ -407,10 +407,10 @@ NamedThing* CodeModel::selectOnType(Unit* scope, Type* t, const DesigPart& part,
             status = InvalidOperation;
             return nullptr;
         }
-        if (NamedThing* f = t->findField(part.node->text()))
+        if (NamedThing* f = findField(t, part.node->symbol()))
             return f;
         if (synthesize)
-            return makeStubField(t, part.node->text(), expectedType);
+            return makeStubField(t, part.node->symbol(), expectedType);
         status = NotFound;
         return nullptr;
     }
@@ -448,11 +448,11 @@ NamedThing* CodeModel::selectOnType(Unit* scope, Type* t, const DesigPart& part,
             return guarded(part, status);
         if (part.kind != DesigPart::IdentOp)
             break;
-        if (NamedThing* f = t->findField(part.node->text()))
+        if (NamedThing* f = findField(t, part.node->symbol()))
             return f;
         // a field that no known base has may be one of the base that a missing module declares
         if (Type* stub = synthesize ? stubBase(t) : nullptr)
-            return makeStubField(stub, part.node->text(), expectedType);
+            return makeStubField(stub, part.node->symbol(), expectedType);
         status = NotFound;
         return nullptr;
     case Type::Pointer:
@@ -536,8 +536,9 @@ void CodeModel::makeStubVariable(Element* e)
     e->type = record;
 }
 
-NamedThing* CodeModel::makeStubField(Type* t, const QByteArray& name, Type* expectedType)
+NamedThing* CodeModel::makeStubField(Type* t, Symbol symbol, Type* expectedType)
 {
+    const QByteArray& name = symbolText(symbol);
     const QByteArray moduleName = t->scope ? t->scope->name : QByteArray();
     if (t->kind != Type::Unknown && t->kind != Type::Record)
         qWarning() << "stubed" << t->name << "first seen as" << Type::kindLabel(t->kind) << "redeclaring to" << "Record";
@@ -549,7 +550,7 @@ NamedThing* CodeModel::makeStubField(Type* t, const QByteArray& name, Type* expe
     field->isPublic = true;
     field->type = expectedType;
     field->scope = t->scope;
-    t->members.insert(name, field);
+    addField(t, symbol, field);
     return field;
 }
 
