@@ -172,7 +172,9 @@ Type* CodeModel::createParams(Unit* unit, SynTree* formals, QList<Element*>& par
         // ARRAY OF ARRAY OF T: one open array per ARRAY, so that every index finds its dimension
         SynTree* named = lastChild(formalType);
         Type* type = named->type() == Rule_ProcedureType ? createProcType(unit, named) : createTypeRef(unit, named);
-        const QList<SynTree*> arrayOf = formalType->children().toList();
+        QVarLengthArray<SynTree*, 8> arrayOf;
+        for (SynTree* c : formalType->children())
+            arrayOf.append(c);
         for (int i = arrayOf.size() - 3; i >= 0; i -= 2)
         {
             Type* open = newType(unit, Type::Array, arrayOf[i]);
