@@ -113,8 +113,7 @@ bool CodeModel::takeIn(ParsedFile& file)
             d_errs->error(d.source, d.file, d.line, d.column, d.message);
         else
             d_errs->warning(d.source, d.file, d.line, d.column, d.message);
-    for (const Token& t : file.comments)
-        d_comments[t.sourcePath].append(t);
+    takeComments(file.comments);
     if (file.syntaxErrors)
         return false;
     if (file.tree == nullptr)
@@ -123,6 +122,26 @@ bool CodeModel::takeIn(ParsedFile& file)
     for (SynTree* node : d_trees.back()->root()->children())
         registerModule(node);
     return true;
+}
+
+// The comments of a file carry its path: they join the list of that path at once, and are
+// shared with the parse when they are all there is.
+void CodeModel::takeComments(const QList<Token>& comments)
+{
+    for (int i = 0; i < comments.size();)
+    {
+        const QString& path = comments[i].sourcePath;
+        int end = i + 1;
+        while (end < comments.size() && comments[end].sourcePath == path)
+            end++;
+        QList<Token>& list = d_comments[path];
+        if (i == 0 && end == comments.size() && list.isEmpty())
+            list = comments;
+        else
+            for (int j = i; j < end; j++)
+                list.append(comments[j]);
+        i = end;
+    }
 }
 
 void CodeModel::registerModule(SynTree* node)

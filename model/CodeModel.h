@@ -290,6 +290,7 @@ namespace Ob
 
     private:
         bool takeIn(ParsedFile& file);
+        void takeComments(const QList<Token>& comments);
         void registerModule(SynTree* node);
         void resolveImports();
         QList<Module*> processingOrder();
