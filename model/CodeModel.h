@@ -13,6 +13,7 @@
 #include <vector>
 #include "lexer/Token.h"
 #include "model/NameIndex.h"
+#include "model/ThingPool.h"
 #include "syntax/BlockArena.h"
 
 namespace Ob
@@ -42,6 +43,8 @@ namespace Ob
                                   UnitClass = 16, ModuleClass = 32, ProcedureClass = 64, GlobalScopeClass = 128 };
             static constexpr quint8 Tag = 0xff;
             virtual ~NamedThing() = default;
+            static void* operator new(size_t bytes) { return ThingPool::take(bytes); }
+            static void operator delete(void* place, size_t bytes) { ThingPool::give(place, bytes); }
             virtual Type* getType() const { return nullptr; }
             virtual QByteArray typeName() const { return QByteArray(); }
             quint8 classes() const { return d_classes; }

@@ -5,15 +5,6 @@
 #include <new>
 #include <sys/mman.h>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define OB_ARENA_PLAIN_NEW 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define OB_ARENA_PLAIN_NEW 1
-#endif
-
 namespace Ob
 {
 

@@ -5,6 +5,17 @@
 #include <type_traits>
 #include <utility>
 
+// Under the address sanitizer the arena and the pool of model objects hand out plain heap
+// blocks, so that a read past an array or a use after a free is caught.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OB_ARENA_PLAIN_NEW 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define OB_ARENA_PLAIN_NEW 1
+#endif
+
 namespace Ob
 {
     // Memory for arrays that are written once and live long, such as the node arrays of syntax

@@ -2,6 +2,8 @@
 #include "lexer/Lexer.h"
 #include "syntax/Parser.h"
 #include "ModelFixture.h"
+#include "model/ThingPool.h"
+#include "syntax/BlockArena.h"
 #include <QBuffer>
 #include <QtTest>
 
@@ -16,6 +18,7 @@ class TestModel : public QObject
 {
     Q_OBJECT
 private slots:
+    void thingPool();
     void globalScope();
     void kindsAndLabels();
     void driver_data();
@@ -1103,4 +1106,33 @@ void TestModel::corpus()
 }
 
 QTEST_GUILESS_MAIN(TestModel)
+// Places taken and not given back never overlap, also across the pool's blocks; a place given
+// back is taken again for a thing of its size; large things come from the heap.
+void TestModel::thingPool()
+{
+    const size_t size = 40;
+    std::vector<quint8*> live;
+    for (int i = 0; i < 100000; i++)
+    {
+        quint8* p = static_cast<quint8*>(ThingPool::take(size));
+        memset(p, quint8(i), size);
+        live.push_back(p);
+    }
+    for (size_t i = 0; i < live.size(); i++)
+        for (size_t b = 0; b < size; b += 13)
+            QCOMPARE(live[i][b], quint8(i));
+    quint8* back = live[500];
+    ThingPool::give(back, size);
+    quint8* again = static_cast<quint8*>(ThingPool::take(size - 5));
+#ifndef OB_ARENA_PLAIN_NEW
+    QCOMPARE(again, back);
+#endif
+    live[500] = again;
+    void* large = ThingPool::take(4000);
+    memset(large, 1, 4000);
+    ThingPool::give(large, 4000);
+    for (quint8* p : live)
+        ThingPool::give(p, size);
+}
+
 #include "tst_model.moc"
