@@ -2,7 +2,6 @@
 #include "syntax/BlockArena.h"
 #include <mutex>
 #include <new>
-#include <sys/mman.h>
 
 namespace Ob
 {
@@ -35,19 +34,6 @@ namespace
     char* s_end = nullptr;
 
     size_t sizeClass(size_t bytes) { return (bytes + Grain - 1) / Grain; }
-
-    // Asked for whole: in one call the system maps the pages faster than on the first touch of
-    // each.
-    char* mapChunk()
-    {
-        void* p = mmap(nullptr, ChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED)
-            throw std::bad_alloc();
-#ifdef MADV_POPULATE_WRITE
-        madvise(p, ChunkBytes, MADV_POPULATE_WRITE); // an older system faults instead
-#endif
-        return static_cast<char*>(p);
-    }
 }
 
 void* ThingPool::take(size_t bytes)
@@ -65,7 +51,7 @@ void* ThingPool::take(size_t bytes)
     if (size_t(s_end - s_next) < size)
     {
         // the rest of the chunk before is left unused; a chunk is never given back
-        s_next = mapChunk();
+        s_next = static_cast<char*>(BlockArena::mapWhole(ChunkBytes));
         s_end = s_next + ChunkBytes;
     }
     void* p = s_next;

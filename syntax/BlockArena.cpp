@@ -31,6 +31,11 @@ void BlockArena::release(void* array, size_t, Block*)
 {
     ::operator delete(array);
 }
+
+void* BlockArena::mapWhole(size_t bytes)
+{
+    return ::operator new(bytes);
+}
 #else
 namespace
 {
@@ -58,14 +63,19 @@ namespace
 #endif
     }
 
-    BlockArena::Block* mapBlock(size_t size)
+    char* mapPages(size_t size)
     {
-        size = roundUp(size, Page);
         void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED)
             throw std::bad_alloc();
+        return static_cast<char*>(p);
+    }
+
+    BlockArena::Block* mapBlock(size_t size)
+    {
+        size = roundUp(size, Page);
         BlockArena::Block* b = new BlockArena::Block;
-        b->base = static_cast<char*>(p);
+        b->base = mapPages(size);
         b->size = size;
         return b;
     }
@@ -141,6 +151,14 @@ void BlockArena::release(void* array, size_t bytes, Block* block)
     char* to = reinterpret_cast<char*>((reinterpret_cast<size_t>(array) + bytes) / Page * Page);
     if (to > from)
         madvise(from, size_t(to - from), MADV_DONTNEED);
+}
+
+void* BlockArena::mapWhole(size_t bytes)
+{
+    bytes = roundUp(bytes, Page);
+    char* p = mapPages(bytes);
+    populate(p, p + bytes);
+    return p;
 }
 #endif
 

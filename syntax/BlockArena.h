@@ -34,6 +34,9 @@ namespace Ob
         // the block still taken from go back at once, so that a program that loads again and
         // again (the window, the language server) does not keep what it freed.
         static void release(void* array, size_t bytes, Block* block);
+        // Memory of its own, asked for whole at once and never given back: for a pool that keeps
+        // what it takes.
+        static void* mapWhole(size_t bytes);
     };
 
     // An array of n plain values taken from the arena, left uninitialised, released with the
