@@ -145,18 +145,11 @@ Token SynTree::token() const
     return t;
 }
 
-int SynTree::wideLine() const
+WidePosition SynTree::wide() const
 {
     const FileTree* t = FileTree::of(this);
-    const FileTree::WidePosition* p = t ? t->widePosition(this) : nullptr;
-    return p ? p->line : int(WideLine);
-}
-
-int SynTree::wideColumn() const
-{
-    const FileTree* t = FileTree::of(this);
-    const FileTree::WidePosition* p = t ? t->widePosition(this) : nullptr;
-    return p ? p->column : int(WideColumn);
+    const WidePosition* p = t ? t->widePosition(this) : nullptr;
+    return p ? *p : WidePosition{ 0, int(WideLine), int(WideColumn) };
 }
 
 FileTree::FileTree(const QString& path, const SynTree* nodes, size_t count, size_t idents, WidePositions&& wide)
@@ -166,7 +159,7 @@ FileTree::FileTree(const QString& path, const SynTree* nodes, size_t count, size
     registry().add(this);
 }
 
-const FileTree::WidePosition* FileTree::widePosition(const SynTree* node) const
+const WidePosition* FileTree::widePosition(const SynTree* node) const
 {
     const quint32 index = quint32(node - root());
     const auto i = std::lower_bound(d_wide.begin(), d_wide.end(), index,

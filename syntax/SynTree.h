@@ -36,6 +36,14 @@ namespace Ob
 
     class SynTree;
 
+    // The place of a node whose line or column is too large for the node, kept by its tree.
+    struct WidePosition
+    {
+        quint32 node; // the index in the tree's array
+        int line;
+        int column;
+    };
+
     // The children of a node in source order, walked one after the other.
     class SynChildren
     {
@@ -91,12 +99,12 @@ namespace Ob
         int line() const
         {
             const quint32 l = position() & WideLine;
-            return l != WideLine ? int(l) : wideLine();
+            return l != WideLine ? int(l) : wide().line;
         }
         int column() const
         {
             const quint32 c = position() >> ColumnShift;
-            return c != WideColumn ? int(c) : wideColumn();
+            return c != WideColumn ? int(c) : wide().column;
         }
         // The bytes a leaf covers; 0 for a rule node.
         int length() const;
@@ -129,8 +137,7 @@ namespace Ob
         quint32 position() const { return qFromLittleEndian<quint32>(d_position); }
         quint32 x() const { return qFromLittleEndian<quint32>(d_x); }
         void setX(quint32 x) { qToLittleEndian<quint32>(x, d_x); }
-        int wideLine() const;
-        int wideColumn() const;
+        WidePosition wide() const;
 
         quint8 d_type = 0;
         quint8 d_shape = 0; // RuleNode, and the number of children up to ManyChildren
@@ -153,13 +160,6 @@ namespace Ob
         // The tree a node belongs to, null for none.
         static const FileTree* of(const SynTree* node);
 
-        // A node whose line or column is too large for it, by its index.
-        struct WidePosition
-        {
-            quint32 node;
-            int line;
-            int column;
-        };
         typedef std::vector<WidePosition> WidePositions;
 
     private:
